@@ -1,0 +1,71 @@
+#pragma once
+// Cuts NScripter script lines into typed tokens. The tokenizer classifies
+// bytes only; it knows nothing about commands or documents.
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nscr {
+
+// The numeric values appear in diagnostic output and are part of the
+// interface; 10, 11 and 12 are never produced.
+enum class TokenType : int {
+    textRun = 0,
+    space = 1,
+    comment = 2,
+    stringLiteral = 3,
+    reservedLabel = 4,
+    label = 5,
+    labelRef = 6,
+    numVar = 7,
+    strVar = 8,
+    arrayVar = 9,
+    color = 13,
+    number = 14,
+    symbol = 15,
+    textCtrl = 16,
+    operator_ = 17,
+    ruby = 18,
+    bracketText = 19,
+    markup = 20,
+    leftParen = 21,
+    rightParen = 22,
+    leftBracket = 23,
+    rightBracket = 24,
+    otherChar = 25,
+};
+
+// One lexical item. The text is a view into the line it came from, so the
+// line's text must outlive its tokens (the converters keep the whole decoded
+// script alive for the run).
+struct Token {
+    std::string_view text;
+    TokenType type = TokenType::textRun;
+};
+
+using TokenList = std::vector<Token>;
+
+// Raised for a malformed construct in a line (the messages are fixed English
+// texts such as "bad ruby format").
+class TokenizeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Tokenizes every line; on the first failing line raises a TokenizeError whose
+// message is that line's 0-based index, ": " and the line's error message.
+std::vector<TokenList> tokenize(const std::vector<std::string_view>& lines);
+
+// The tokens of one line, covering it without gaps: joining their texts gives
+// the line back.
+TokenList tokenizeLine(std::string_view line);
+
+// False for the types that cannot stand as a command parameter.
+bool isParameterType(TokenType type);
+
+// Writes "%d:(%d):%.*s": type value, text length in bytes, text; no line end.
+void dumpToken(std::ostream& out, const Token& token);
+
+}  // namespace nscr

@@ -1,0 +1,38 @@
+#pragma once
+// The alias tables of one run and the double-quote helpers used wherever a
+// script string literal is read or written.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/ordered_map.h"
+
+namespace nscr {
+
+// Alias name -> value text, kept in the order names were first declared.
+using AliasTable = common::OrderedMap;
+
+// The two alias tables of one conversion. They belong to the run object of
+// the converter that fills them; nothing here is global.
+struct Aliases {
+    AliasTable strAliases;  // lower-cased name -> value as written, quotes included
+    AliasTable numAliases;  // lower-cased name -> number text as written
+};
+
+// Lower-cases the name and looks it up; empty text when it is not declared.
+std::string lookupStrAlias(const Aliases& aliases, std::string_view name);
+std::string lookupNumAlias(const Aliases& aliases, std::string_view name);
+
+// ASCII lower-casing: alias names reach the tables only as ASCII words.
+std::string toLowerAscii(std::string_view text);
+
+// Removes one pair of enclosing double quotes (text of at least 2 characters).
+std::string unquote(std::string_view text);
+// Encloses the text in double quotes unless it already is.
+std::string quote(std::string_view text);
+
+// Strict decimal conversion: an optional "+" or "-" then digits, nothing else,
+// within the signed 32-bit range. Throws std::runtime_error otherwise.
+std::int32_t toInt32(std::string_view text);
+
+}  // namespace nscr

@@ -1,0 +1,43 @@
+#pragma once
+// The program's entry: reads the command line, gathers the input and hands it
+// to the forward or the reverse conversion.
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options.h"
+
+namespace sceneport {
+
+// What the options scan of the command line yields.
+struct CommandLine {
+    Options options;
+    bool version = false;
+    bool reverse = false;
+    std::string underlineText;          // raw --underline text, empty unless given
+    std::vector<std::string> remaining; // arguments left after the options (program path excluded)
+    bool usable = true;
+};
+
+CommandLine readCommandLine(const std::vector<std::string>& args);
+
+// The version and usage text, line ends included.
+std::string usageText();
+
+// Entries that receive the options and the input bytes; tests substitute
+// their own to see what the command line hands over.
+using Conversion = std::function<int(const Options&, std::string_view, std::ostream&)>;
+struct Conversions {
+    Conversion forward;
+    Conversion reverse;
+};
+Conversions defaultConversions();
+
+// The whole entry: args[0] is the program's own path. Returns the exit code.
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                   const Conversions& conversions = defaultConversions());
+
+}  // namespace sceneport

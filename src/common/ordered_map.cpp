@@ -1,0 +1,59 @@
+#include "common/ordered_map.h"
+
+namespace common {
+namespace {
+constexpr std::size_t indexThreshold = 16;
+}
+
+OrderedMap::OrderedMap(std::initializer_list<Entry> entries) {
+    for (const auto& [key, value] : entries) set(key, value);
+}
+
+OrderedMap::OrderedMap(const OrderedMap& other) {
+    for (const auto& [key, value] : other.entries_) set(key, value);
+}
+
+OrderedMap& OrderedMap::operator=(const OrderedMap& other) {
+    if (this != &other) {
+        entries_.clear();
+        index_.reset();
+        for (const auto& [key, value] : other.entries_) set(key, value);
+    }
+    return *this;
+}
+
+std::ptrdiff_t OrderedMap::indexOf(std::string_view key) const {
+    if (index_) {
+        auto it = index_->find(key);
+        return it == index_->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+void OrderedMap::set(std::string_view key, std::string value) {
+    if (auto i = indexOf(key); i >= 0) {
+        entries_[static_cast<std::size_t>(i)].second = std::move(value);
+        return;
+    }
+    const auto capacityBefore = entries_.capacity();
+    entries_.emplace_back(std::string(key), std::move(value));
+    if (entries_.size() <= indexThreshold) return;
+    // The index views the stored keys; when the vector reallocates they move,
+    // so the index is rebuilt then (amortised constant time per insertion).
+    if (!index_ || entries_.capacity() != capacityBefore) {
+        index_ = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+        index_->reserve(entries_.capacity());
+        for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
+    } else {
+        index_->emplace(entries_.back().first, entries_.size() - 1);
+    }
+}
+
+const std::string* OrderedMap::find(std::string_view key) const {
+    auto i = indexOf(key);
+    return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].second;
+}
+
+}  // namespace common

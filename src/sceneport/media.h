@@ -1,0 +1,30 @@
+#pragma once
+// Pictures, sound, video and waits: bg, ld, cl, bgm, wave(loop), dwave(loop),
+// movie and wait. Each handler is called with the stream just after its word.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sceneport/run.h"
+#include "sceneport/token_stream.h"
+#include "talebook/commands.h"
+
+namespace sceneport {
+
+talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run);
+talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertBgm(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertWave(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun& run);
+
+// Milliseconds as text -> seconds as text ("500" -> "0.5", "1000" -> "1").
+std::string secondsText(std::string_view milliseconds);
+
+// The duration the definition section gave to an effect number, if exactly
+// one effect line defined it.
+std::optional<std::string> effectDuration(const ForwardRun& run, const std::string& effect);
+
+}  // namespace sceneport

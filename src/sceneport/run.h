@@ -1,0 +1,27 @@
+#pragma once
+// What lives for one forward conversion: the options copy and the run tables.
+// Handlers receive it by reference; nothing of a run is global.
+#include <array>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "import/nscr/util.h"
+#include "options.h"
+
+namespace sceneport {
+
+struct ForwardRun {
+    explicit ForwardRun(const Options& options, std::ostream& out) : options(options), out(out) {}
+
+    Options options;     // the definition section and "caption" change this copy
+    nscr::Aliases aliases;
+    // effect number text -> effect kind and duration texts, two per effect line
+    std::unordered_map<std::string, std::vector<std::string>> effectTable;
+    // position codes of "l", "c", "r", filled at "*start"
+    std::array<std::string, 3> positionTable;
+    std::ostream& out;   // where token dumps and reports go
+};
+
+}  // namespace sceneport

@@ -1,0 +1,83 @@
+#pragma once
+// The cursor through which every forward handler reads one script line, the
+// shared parameter readers with alias substitution, markup escaping, and the
+// error of a line that cannot be converted.
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/nscr/token.h"
+#include "import/nscr/util.h"
+
+namespace sceneport {
+
+using nscr::Token;
+using nscr::TokenType;
+
+// A line that cannot be converted; the driver adds the line number and tokens.
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TokenStream {
+public:
+    TokenStream(const nscr::TokenList& tokens, const nscr::Aliases& aliases)
+        : tokens_(tokens), aliases_(aliases) {}
+
+    bool hasNext() const { return position_ < tokens_.size(); }
+    const Token& next();
+    // textAs of the current token and the kind; steps past the token either way.
+    std::optional<std::string> nextText(TokenType kind);
+    void skipSpaces();
+    // After skipping spaces: a token remains and it is not a comment.
+    bool hasMore();
+    // hasMore and the current token is a parameter type.
+    bool hasValue();
+    // Skips spaces; if a "," follows, steps past it and spaces and answers
+    // whether a parameter-type token remains; otherwise false.
+    bool hasNextValue();
+    bool isKind(TokenType type) const;
+    bool previousIs(std::string_view text) const;
+    TokenStream& mark();
+    // Returns to the mark; ConversionError "Not Marked Yet!" without one.
+    void reset();
+
+    // The token text, or an alias value for a symbol asked for as number,
+    // stringLiteral (quotes kept) or labelRef (unquoted); nothing otherwise.
+    std::optional<std::string> textAs(const Token& token, TokenType kind) const;
+
+    const nscr::Aliases& aliases() const { return aliases_; }
+    const nscr::TokenList& tokens() const { return tokens_; }
+    std::size_t position() const { return position_; }
+
+private:
+    const nscr::TokenList& tokens_;
+    const nscr::Aliases& aliases_;
+    std::size_t position_ = 0;
+    std::optional<std::size_t> mark_;
+};
+
+// One parameter to read: the kind asked for and where its text goes.
+struct Param {
+    TokenType kind;
+    std::string* out;
+};
+
+// Reads comma-separated parameters; false at the first one that is missing or
+// of the wrong kind (earlier outputs keep their texts).
+bool readParams(TokenStream& stream, std::initializer_list<Param> params);
+
+// Reads one parameter of the first kind, then every further ","-separated one
+// of the second kind; true when no read failed and the list is not empty.
+bool readParamList(TokenStream& stream, Param first, TokenType restKind,
+                   std::vector<std::string>& rest);
+
+// "&", double quote, "'", "<", ">" as entity references, in one pass.
+std::string escapeMarkup(std::string_view text);
+
+}  // namespace sceneport

@@ -1,0 +1,61 @@
+#pragma once
+// The Talebook document, the builder through which the forward conversion
+// assembles it, its exact text, and its reading from a document text.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "talebook/commands.h"
+#include "talebook/element.h"
+
+namespace talebook {
+
+// Malformed markup met while reading a document text. The message names what
+// was wrong, the tag text as far as it was read and the byte offset.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Talebook {
+public:
+    std::string title;
+    std::string caption;
+    common::OrderedMap headings;            // id -> text, in order of first addition
+    common::OrderedMap contentsAttributes;  // name -> value
+    CommandList commands;
+
+    Talebook() = default;
+    // Reads a document text (UTF-8, byte order mark already removed); throws
+    // ReadError for malformed markup. Fills title, caption, headings and
+    // commands.
+    explicit Talebook(std::string_view documentText);
+
+    // The whole document: CR LF after every line, TAB indentation.
+    std::string toText() const;
+    // The same content as an element tree rooted at "html".
+    Element toDocument() const;
+    // Calls accept on each command in order.
+    void acceptAll(ContentsVisitor& visitor) const;
+};
+
+class TalebookBuilder {
+public:
+    TalebookBuilder& setTitle(std::string title);
+    TalebookBuilder& setCaption(std::string caption);
+    TalebookBuilder& addHeading(std::string_view id, std::string text);
+    TalebookBuilder& setContentsAttribute(std::string_view name, std::string value);
+    TalebookBuilder& add(CommandPtr command);
+    TalebookBuilder& addAll(const CommandList& commands);
+    // Removes the last `count` commands; the caller guarantees count <= size.
+    TalebookBuilder& removeLast(std::size_t count);
+    // Hands the fields to a new document (the builder is left empty).
+    Talebook build();
+
+    const CommandList& commands() const { return document_.commands; }
+
+private:
+    Talebook document_;
+};
+
+}  // namespace talebook

@@ -1,0 +1,1 @@
+#include "talebook/element.h"

@@ -1,0 +1,52 @@
+#pragma once
+// The element model of a Talebook page and the text forms in which elements
+// are written: the compact form, escaped text nodes, decoded attribute values
+// and the fixed attribute order of command elements.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ordered_map.h"
+
+namespace talebook {
+
+// Attribute name -> value, in the order the names were first set.
+using Attributes = common::OrderedMap;
+
+// An element or a text node. A text node has `isText` set and holds its text
+// unescaped in `text`; an element has a name, attributes and children.
+struct Element {
+    std::string name;
+    Attributes attributes;
+    std::vector<Element> children;
+    bool isText = false;
+    std::string text;
+
+    static Element textNode(std::string text);
+    Element& appendChild(Element child);
+};
+
+// "&", double quote, "'", "<" and ">" as entity references; nothing else.
+std::string escapeText(std::string_view text);
+void appendEscapedText(std::string& out, std::string_view text);
+
+// Resolves "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" and character references
+// to characters XML allows; any other "&" stays as written.
+std::string decodeValue(std::string_view value);
+void appendDecodedValue(std::string& out, std::string_view value);
+
+// Appends " name=\"value\"" for each attribute: command elements in the fixed
+// order of names (title, loop, src, text, time, calc, maxlength, cond,
+// tate_pos, autoplay, yoko_pos, href, name, id, album, placeholder), then any
+// other names in insertion order. Values are written decoded; a double quote
+// in the decoded value is written as "&quot;" so the attribute stays intact.
+void appendCommandAttributes(std::string& out, const Attributes& attributes);
+void appendAttribute(std::string& out, std::string_view name, std::string_view value);
+
+// "<name attrs />" when empty, else "<name attrs>children</name>" with child
+// elements compact and text nodes escaped; no line breaks. Attributes of
+// every element are written in the command attribute order.
+std::string compactForm(const Element& element);
+void appendCompactForm(std::string& out, const Element& element);
+
+}  // namespace talebook

@@ -1,0 +1,58 @@
+#pragma once
+// Writes one NScripter line (or continues the last) per document command.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ordered_map.h"
+#include "import/nscr/util.h"
+#include "talebook/commands.h"
+#include "tb2ns/aliases.h"
+
+namespace tb2ns {
+
+class TB2NSVisitor final : public talebook::ContentsVisitor {
+public:
+    // `numAliases` receives the variable aliases and the two input settings.
+    TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases);
+
+    // "numalias <name>,<number>" per sound channel name, in order of first use.
+    std::vector<std::string> channelDeclarations() const;
+    // Every line followed by CR LF.
+    std::string bodyText() const;
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    void visit(const talebook::TBStopbgm& command) override;
+    void visit(const talebook::Img& command) override;
+    void visit(const talebook::Fg& command) override;
+    void visit(const talebook::Audio& command) override;
+    void visit(const talebook::Br& command) override;
+    void visit(const talebook::Text& command) override;
+    void visit(const talebook::Nav& command) override;
+    void visit(const talebook::A& command) override;
+    void visit(const talebook::Ruby& command) override;
+    void visit(const talebook::TBClose& command) override;
+    void visit(const talebook::TBWait& command) override;
+    void visit(const talebook::Video& command) override;
+    void visit(const talebook::TBLet& command) override;
+    void visit(const talebook::TBNop& command) override;
+    void visit(const talebook::TBStopAllse& command) override;
+    void visit(const talebook::Input& command) override;
+    void visit(const talebook::Blank& command) override;
+
+private:
+    std::vector<std::string> lines_;
+    common::OrderedMap channels_;  // channel name -> number text
+    bool nonop_;
+    std::string maxLengthAlias_ = "nscr_input_maxlength";
+    std::string zenkakuAlias_ = "nscr_input_zenkaku";
+    bool continuing_ = false;
+    nscr::AliasTable& numAliases_;
+    VariableAliases variables_;
+};
+
+// Seconds as decimal text -> whole milliseconds, cut toward zero; throws
+// std::runtime_error when not a decimal number or beyond the 32-bit range.
+int millisecondsOf(std::string_view seconds);
+
+}  // namespace tb2ns

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case against the built program.
+#
+# A case folder holds:
+#   args        the arguments, one per line (may be empty)
+#   input/      files copied beside the program before the run (relative input
+#               paths and the default output resolve against the program's folder)
+#   rc          the expected exit code
+#   stdout      the expected standard output, byte for byte (absent: not checked)
+#   files/      files expected beside the program after the run, byte for byte
+#   absent      names that must not exist beside the program after the run
+# The program runs from a different working directory, so that a path taken
+# relative to the working directory would fail.
+set -u
+program=$1
+case_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/app" "$work/cwd"
+cp "$program" "$work/app/sceneport"
+if [ -d "$case_dir/input" ]; then cp -R "$case_dir/input/." "$work/app/"; fi
+args=()
+if [ -f "$case_dir/args" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"
+fi
+(cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > "$work/stdout")
+rc=$?
+status=0
+expected_rc=$(cat "$case_dir/rc")
+if [ "$rc" != "$expected_rc" ]; then
+  echo "exit code $rc, expected $expected_rc"; status=1
+fi
+if [ -f "$case_dir/stdout" ] && ! cmp -s "$case_dir/stdout" "$work/stdout"; then
+  echo "standard output differs:"; diff <(od -c "$case_dir/stdout") <(od -c "$work/stdout") | head -40; status=1
+fi
+if [ -d "$case_dir/files" ]; then
+  while IFS= read -r -d '' expected; do
+    name=${expected#"$case_dir/files/"}
+    if [ ! -f "$work/app/$name" ]; then
+      echo "missing output file $name"; status=1
+    elif ! cmp -s "$expected" "$work/app/$name"; then
+      echo "output file $name differs:"; diff <(od -c "$expected") <(od -c "$work/app/$name") | head -40; status=1
+    fi
+  done < <(find "$case_dir/files" -type f -print0)
+fi
+if [ -f "$case_dir/absent" ]; then
+  while IFS= read -r name; do
+    [ -z "$name" ] && continue
+    if [ -e "$work/app/$name" ]; then echo "unexpected output file $name"; status=1; fi
+  done < "$case_dir/absent"
+fi
+if [ "$status" != 0 ]; then echo "--- stdout ---"; head -c 2000 "$work/stdout"; fi
+exit $status
