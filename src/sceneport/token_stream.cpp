@@ -1,0 +1,143 @@
+#include "sceneport/token_stream.h"
+
+#include "import/nscr/token.h"
+
+namespace sceneport {
+
+namespace {
+
+bool isSeparator(const Token& token) {
+    return token.type == TokenType::otherChar && token.text == ",";
+}
+
+// Reads one parameter at the current position into `param`; the caller has
+// already checked that a parameter-type token stands there.
+bool readOne(TokenStream& stream, const Param& param) {
+    std::optional<std::string> text = stream.nextText(param.kind);
+    if (!text) return false;
+    *param.out = std::move(*text);
+    return true;
+}
+
+}  // namespace
+
+const Token& TokenStream::next() {
+    // Handlers must never read past the line: that is a fault of the line
+    // as far as the user is concerned, so it is reported like one.
+    if (!hasNext()) throw ConversionError("意図しない行終端です");
+    return tokens_[position_++];
+}
+
+std::optional<std::string> TokenStream::nextText(TokenType kind) {
+    return textAs(next(), kind);
+}
+
+void TokenStream::skipSpaces() {
+    while (hasNext() && tokens_[position_].type == TokenType::space) ++position_;
+}
+
+bool TokenStream::hasMore() {
+    skipSpaces();
+    return hasNext() && tokens_[position_].type != TokenType::comment;
+}
+
+bool TokenStream::hasValue() {
+    return hasMore() && nscr::isParameterType(tokens_[position_].type);
+}
+
+bool TokenStream::hasNextValue() {
+    skipSpaces();
+    if (!hasNext() || !isSeparator(tokens_[position_])) return false;
+    ++position_;
+    skipSpaces();
+    return hasNext() && nscr::isParameterType(tokens_[position_].type);
+}
+
+bool TokenStream::isKind(TokenType type) const {
+    return hasNext() && tokens_[position_].type == type;
+}
+
+bool TokenStream::previousIs(std::string_view text) const {
+    return position_ > 0 && position_ <= tokens_.size() && tokens_[position_ - 1].text == text;
+}
+
+TokenStream& TokenStream::mark() {
+    mark_ = position_;
+    return *this;
+}
+
+void TokenStream::reset() {
+    if (!mark_) throw ConversionError("Not Marked Yet!");
+    position_ = *mark_;
+}
+
+std::optional<std::string> TokenStream::textAs(const Token& token, TokenType kind) const {
+    if (token.type == kind) return std::string(token.text);
+    if (token.type != TokenType::symbol) return std::nullopt;
+
+    // An empty lookup result means the name is not declared.
+    std::string value;
+    switch (kind) {
+    case TokenType::number:
+        value = nscr::lookupNumAlias(aliases_, token.text);
+        break;
+    case TokenType::stringLiteral:
+        value = nscr::lookupStrAlias(aliases_, token.text);
+        break;
+    case TokenType::labelRef:
+        value = nscr::lookupStrAlias(aliases_, token.text);
+        if (!value.empty()) return nscr::unquote(value);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (value.empty()) return std::nullopt;
+    return value;
+}
+
+bool readParams(TokenStream& stream, std::initializer_list<Param> params) {
+    bool first = true;
+    for (const Param& param : params) {
+        bool present = first ? stream.hasValue() : stream.hasNextValue();
+        first = false;
+        if (!present || !readOne(stream, param)) return false;
+    }
+    return true;
+}
+
+bool readParamList(TokenStream& stream, Param first, TokenType restKind,
+                   std::vector<std::string>& rest) {
+    if (!stream.hasValue() || !readOne(stream, first)) return false;
+    while (stream.hasNextValue()) {
+        std::optional<std::string> text = stream.nextText(restKind);
+        if (!text) return false;
+        rest.push_back(std::move(*text));
+    }
+    return !rest.empty();
+}
+
+std::string escapeMarkup(std::string_view text) {
+    constexpr std::string_view special = "&\"'<>";
+    std::size_t found = text.find_first_of(special);
+    if (found == std::string_view::npos) return std::string(text);
+
+    std::string out;
+    out.reserve(text.size() + 16);
+    std::size_t start = 0;
+    while (found != std::string_view::npos) {
+        out.append(text, start, found - start);
+        switch (text[found]) {
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '<': out += "&lt;"; break;
+        default: out += "&gt;"; break;
+        }
+        start = found + 1;
+        found = text.find_first_of(special, start);
+    }
+    out.append(text, start);
+    return out;
+}
+
+}  // namespace sceneport
