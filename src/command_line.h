@@ -37,7 +37,10 @@ struct Conversions {
 Conversions defaultConversions();
 
 // The whole entry: args[0] is the program's own path. Returns the exit code.
+// Relative input paths and default outputs resolve against the folder that
+// holds the program; tests may name that folder instead.
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out,
-                   const Conversions& conversions = defaultConversions());
+                   const Conversions& conversions = defaultConversions(),
+                   const std::optional<std::string>& programDirectory = std::nullopt);
 
 }  // namespace sceneport
