@@ -1,0 +1,61 @@
+#include "sceneport/choices.h"
+
+#include <memory>
+#include <string>
+
+#include "sceneport/variables.h"
+
+namespace sceneport {
+namespace {
+
+constexpr const char* badParameters = "パラメータが不正です";
+
+// One choice: its text, then "," and the label it jumps to.
+std::shared_ptr<talebook::A> readChoice(TokenStream& stream) {
+    const auto text = stream.nextText(TokenType::stringLiteral);
+    if (!text) throw ConversionError("文字列がありません");
+    if (!stream.hasNextValue()) throw ConversionError("次のパラメータが必要です");
+    const auto label = stream.nextText(TokenType::labelRef);
+    if (!label) throw ConversionError("ラベルがありません");
+    // The text node is escaped when the link is written, so it stays plain here.
+    return talebook::A::create(talebook::Attributes{{"href", labelHref(*label)}}, nscr::unquote(*text));
+}
+
+}  // namespace
+
+talebook::CommandPtr convertSelect(TokenStream& stream, ForwardRun&) {
+    auto nav = std::make_shared<talebook::Nav>();
+    if (!stream.hasValue()) throw ConversionError("パラメータが必要です");
+    do {
+        nav->links.push_back(readChoice(stream));
+    } while (stream.hasNextValue());
+    return nav;
+}
+
+talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
+    std::string variable, title, placeholder, maxlength, unused;
+    if (!readParams(stream, {{TokenType::strVar, &variable},
+                             {TokenType::stringLiteral, &title},
+                             {TokenType::stringLiteral, &placeholder},
+                             {TokenType::number, &maxlength},
+                             {TokenType::number, &unused}}))
+        throw ConversionError(badParameters);
+    return talebook::Input::create(talebook::Attributes{
+        {"name", variableName(variable, run.aliases)},
+        {"title", escapeMarkup(nscr::unquote(title))},
+        {"placeholder", escapeMarkup(nscr::unquote(placeholder))},
+        {"maxlength", maxlength},
+    });
+}
+
+talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
+    std::string literal;
+    if (!readParams(stream, {{TokenType::stringLiteral, &literal}})) throw ConversionError(badParameters);
+    // Heads every later choice block that follows no text line; the document's
+    // own caption comes from the definition section and stays.
+    run.options.caption = nscr::unquote(literal);
+    if (run.options.nonop) return std::make_shared<talebook::Blank>();
+    return std::make_shared<talebook::TBNop>(run.options.caption);
+}
+
+}  // namespace sceneport
