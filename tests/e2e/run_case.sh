@@ -6,7 +6,8 @@
 #   input/      files copied beside the program before the run (relative input
 #               paths and the default output resolve against the program's folder)
 #   rc          the expected exit code
-#   stdout      the expected standard output, byte for byte (absent: not checked)
+#   stdout      the expected standard output, byte for byte (absent: not checked);
+#               @APP@ stands for the program's folder, here and in args
 #   files/      files expected beside the program after the run, byte for byte
 #   absent      names that must not exist beside the program after the run
 # The program runs from a different working directory, so that a path taken
@@ -30,8 +31,11 @@ expected_rc=$(cat "$case_dir/rc")
 if [ "$rc" != "$expected_rc" ]; then
   echo "exit code $rc, expected $expected_rc"; status=1
 fi
-if [ -f "$case_dir/stdout" ] && ! cmp -s "$case_dir/stdout" "$work/stdout"; then
-  echo "standard output differs:"; diff <(od -c "$case_dir/stdout") <(od -c "$work/stdout") | head -40; status=1
+if [ -f "$case_dir/stdout" ]; then
+  LC_ALL=C sed "s|@APP@|$work/app|g" "$case_dir/stdout" > "$work/expected-stdout"
+  if ! cmp -s "$work/expected-stdout" "$work/stdout"; then
+    echo "standard output differs:"; diff <(od -c "$work/expected-stdout") <(od -c "$work/stdout") | head -40; status=1
+  fi
 fi
 if [ -d "$case_dir/files" ]; then
   while IFS= read -r -d '' expected; do
