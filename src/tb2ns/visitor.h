@@ -41,6 +41,11 @@ public:
     void visit(const talebook::Blank& command) override;
 
 private:
+    // The channel number of a sound channel id, numbering a new name.
+    std::string channelNumber(std::string_view id);
+    // Starts a text line, or extends the last one while text continues.
+    void appendText(std::string text);
+
     std::vector<std::string> lines_;
     common::OrderedMap channels_;  // channel name -> number text
     bool nonop_;
