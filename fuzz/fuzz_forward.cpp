@@ -1,0 +1,29 @@
+// Arbitrary bytes as a script, converted in memory: a document, a line report
+// (exit 10) or a tokenizer error; nothing is written to disk.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+#include "import/nscr/token.h"
+#include "sceneport/converter.h"
+#include "talebook/document.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    sceneport::Options options;
+    options.print = true;
+    std::ostringstream out;
+    try {
+        auto result = sceneport::convertScriptToDocument(options, bytes, out);
+        if (result.exitCode == 0) {
+            std::string text = result.document.toText();
+            talebook::Talebook readBack(text);  // what we write, we can read
+            (void)readBack;
+        } else if (result.exitCode != 10) {
+            std::abort();
+        }
+    } catch (const nscr::TokenizeError&) {
+    }
+    return 0;
+}
