@@ -1,0 +1,196 @@
+#include "sceneport/media.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "import/nscr/util.h"
+
+namespace sceneport {
+
+namespace {
+
+using talebook::Attributes;
+
+constexpr const char* badParameters = "パラメータが不正です";
+constexpr const char* badPosition = "不正な位置です:";
+
+// A picture command's parameters after the position word, if any.
+struct PictureParams {
+    std::string effect;
+    std::optional<std::string> duration;
+};
+
+// Reads the longer form (duration given) with `read`; when that fails goes
+// back to the mark and reads the shorter form. `read` gets the effect output
+// and the duration output, null for the shorter form.
+template <typename Read>
+PictureParams readPictureParams(TokenStream& stream, Read read) {
+    PictureParams params;
+    std::string duration;
+    stream.mark();
+    if (read(params.effect, &duration)) {
+        params.duration = std::move(duration);
+        return params;
+    }
+    stream.reset();
+    if (!read(params.effect, nullptr)) throw ConversionError(badParameters);
+    return params;
+}
+
+// The explicit duration wins over the one the effect was defined with.
+std::optional<std::string> pictureSeconds(const ForwardRun& run, const PictureParams& params) {
+    std::optional<std::string> duration = params.duration;
+    if (!duration) duration = effectDuration(run, params.effect);
+    if (!duration) return std::nullopt;
+    return secondsText(*duration);
+}
+
+// Index 0, 1, 2 of the layer named by "l", "c", "r"; nothing otherwise.
+std::optional<std::size_t> layerIndex(std::string_view word) {
+    if (word == "l") return 0;
+    if (word == "c") return 1;
+    if (word == "r") return 2;
+    return std::nullopt;
+}
+
+std::string readFile(TokenStream& stream) {
+    std::string file;
+    if (!readParams(stream, {{TokenType::stringLiteral, &file}})) throw ConversionError(badParameters);
+    return nscr::unquote(file);
+}
+
+std::shared_ptr<talebook::Fg> clearLayer(std::size_t layer, const std::optional<std::string>& seconds) {
+    Attributes attributes;
+    attributes.set("id", std::to_string(layer));
+    if (seconds) attributes.set("time", *seconds);
+    return talebook::Fg::create(attributes);
+}
+
+talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, bool loop) {
+    Attributes attributes;
+    if (id) attributes.set("id", std::move(*id));
+    attributes.set("src", std::move(file));
+    attributes.set("loop", loop ? "true" : "false");
+    attributes.set("autoplay", "true");
+    return talebook::Audio::create(attributes);
+}
+
+}  // namespace
+
+std::string secondsText(std::string_view milliseconds) {
+    // Whole milliseconds are formatted exactly with three decimals: a float
+    // quotient would lose the last digit from about 16384 seconds on.
+    std::int64_t n = nscr::toInt32(milliseconds);
+    std::int64_t magnitude = n < 0 ? -n : n;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%lld.%03lld", n < 0 ? "-" : "",
+                  static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000));
+    std::string text(buffer);
+
+    std::size_t kept = text.find_last_not_of('0') + 1;
+    std::size_t zeros = text.size() - kept;
+    if (zeros == 0) return text;
+    if (zeros == 3) return text.substr(0, text.find('.'));
+    text.resize(kept);
+    return text;
+}
+
+std::optional<std::string> effectDuration(const ForwardRun& run, const std::string& effect) {
+    auto entry = run.effectTable.find(effect);
+    if (entry == run.effectTable.end() || entry->second.size() != 2) return std::nullopt;
+    return entry->second[1];
+}
+
+talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
+    std::string file;
+    PictureParams params = readPictureParams(stream, [&](std::string& effect, std::string* duration) {
+        Param fileParam{TokenType::stringLiteral, &file};
+        Param effectParam{TokenType::number, &effect};
+        return duration ? readParams(stream, {fileParam, effectParam, {TokenType::number, duration}})
+                        : readParams(stream, {fileParam, effectParam});
+    });
+    std::optional<std::string> seconds = pictureSeconds(run, params);
+
+    Attributes attributes;
+    attributes.set("id", "bg");
+    attributes.set("src", nscr::unquote(file));
+    if (!seconds) return talebook::Img::create(attributes);
+    attributes.set("time", std::move(*seconds));
+    return talebook::Fg::create(attributes);
+}
+
+talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
+    std::string position;
+    std::string file;
+    PictureParams params = readPictureParams(stream, [&](std::string& effect, std::string* duration) {
+        Param positionParam{TokenType::symbol, &position};
+        Param fileParam{TokenType::stringLiteral, &file};
+        Param effectParam{TokenType::number, &effect};
+        return duration ? readParams(stream, {positionParam, fileParam, effectParam,
+                                              {TokenType::number, duration}})
+                        : readParams(stream, {positionParam, fileParam, effectParam});
+    });
+    std::optional<std::size_t> layer = layerIndex(position);
+    if (!layer) throw ConversionError(badPosition + position);
+
+    Attributes attributes;
+    attributes.set("id", std::to_string(*layer));
+    attributes.set("src", nscr::unquote(file));
+    attributes.set("tate_pos", std::to_string(*layer + 1));
+    attributes.set("yoko_pos", run.positionTable[*layer]);
+    if (std::optional<std::string> seconds = pictureSeconds(run, params)) {
+        attributes.set("time", std::move(*seconds));
+    }
+    return talebook::Fg::create(attributes);
+}
+
+talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
+    std::string position;
+    PictureParams params = readPictureParams(stream, [&](std::string& effect, std::string* duration) {
+        Param positionParam{TokenType::symbol, &position};
+        Param effectParam{TokenType::number, &effect};
+        return duration ? readParams(stream, {positionParam, effectParam, {TokenType::number, duration}})
+                        : readParams(stream, {positionParam, effectParam});
+    });
+    std::optional<std::size_t> layer = layerIndex(position);
+    if (!layer && position != "a") throw ConversionError(badPosition + position);
+
+    std::optional<std::string> seconds = pictureSeconds(run, params);
+    if (layer) return {clearLayer(*layer, seconds)};
+    return {clearLayer(0, seconds), clearLayer(1, seconds), clearLayer(2, seconds)};
+}
+
+talebook::CommandPtr convertBgm(TokenStream& stream, const ForwardRun&) {
+    return makeAudio("bgm", readFile(stream), true);
+}
+
+talebook::CommandPtr convertWave(TokenStream& stream, const ForwardRun&) {
+    bool loop = stream.previousIs("waveloop");
+    return makeAudio(std::nullopt, readFile(stream), loop);
+}
+
+talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun&) {
+    bool loop = stream.previousIs("dwaveloop");
+    std::string channel;
+    std::string file;
+    if (!readParams(stream, {{TokenType::number, &channel}, {TokenType::stringLiteral, &file}})) {
+        throw ConversionError(badParameters);
+    }
+    return makeAudio(std::move(channel), nscr::unquote(file), loop);
+}
+
+talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun&) {
+    Attributes attributes;
+    attributes.set("src", readFile(stream));
+    return talebook::Video::create(attributes);
+}
+
+talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun&) {
+    std::string duration;
+    if (!readParams(stream, {{TokenType::number, &duration}})) throw ConversionError(badParameters);
+    Attributes attributes;
+    attributes.set("time", secondsText(duration));
+    return talebook::TBWait::create(attributes);
+}
+
+}  // namespace sceneport
