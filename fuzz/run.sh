@@ -24,6 +24,7 @@ scripts=( $(find tests/e2e/cases examples fuzz/regressions -name '*.txt' 2>/dev/
 [ -d "$shared" ] && scripts+=( $(find "$shared" -name '*.txt' ! -name 'SOURCES*') )
 documents=( $(find tests/e2e/cases examples fuzz/regressions -name '*.html' 2>/dev/null) )
 
+rm -f build/fuzz/fuzz_*-* 2>/dev/null || true
 status=0
 for h in "${harnesses[@]}"; do
   case $h in
