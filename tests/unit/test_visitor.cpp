@@ -1,0 +1,312 @@
+// library: sceneport_reverse
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "talebook/commands.h"
+#include "tb2ns/visitor.h"
+
+namespace {
+
+using talebook::Attributes;
+using talebook::CommandList;
+using talebook::CommandPtr;
+using Declarations = std::vector<std::pair<std::string, std::string>>;
+
+// Code page 932 bytes of the Japanese texts used below.
+const std::string sjisRight = "\x89\x45\x82\xD6";  // 右へ
+const std::string sjisLeft = "\x8D\xB6\x82\xD6";   // 左へ
+const std::string sjisA = "\x82\xA0";              // あ
+const std::string sjisKanji = "\x8A\xBF\x8E\x9A";  // 漢字
+const std::string sjisKanjiReading = "\x82\xA9\x82\xF1\x82\xB6";  // かんじ
+const std::string sjisMemo = "\x83\x81\x83\x82";   // メモ
+const std::string sjisName = "\x96\xBC\x91\x4F";   // 名前
+
+CommandPtr img(Attributes a) { return talebook::Img::create(a); }
+CommandPtr fg(Attributes a) { return talebook::Fg::create(a); }
+CommandPtr audio(Attributes a) { return talebook::Audio::create(a); }
+CommandPtr br(Attributes a) { return talebook::Br::create(a); }
+CommandPtr wait(Attributes a) { return talebook::TBWait::create(a); }
+CommandPtr let(Attributes a) { return talebook::TBLet::create(a); }
+CommandPtr input(Attributes a) { return talebook::Input::create(a); }
+CommandPtr video(Attributes a) { return talebook::Video::create(a); }
+CommandPtr link(Attributes a, std::string text = {}) { return talebook::A::create(a, std::move(text)); }
+CommandPtr text(std::string_view t) { return std::make_shared<talebook::Text>(t); }
+CommandPtr ruby(std::string base, std::string reading) {
+    return talebook::Ruby::create(std::move(base), std::move(reading));
+}
+CommandPtr nop(std::string t) { return std::make_shared<talebook::TBNop>(std::move(t)); }
+CommandPtr blank() { return std::make_shared<talebook::Blank>(); }
+
+CommandPtr nav(const char* heading, std::vector<std::pair<std::string, std::string>> links) {
+    auto command = std::make_shared<talebook::Nav>();
+    if (heading) command->heading = talebook::H1::create({}, heading);
+    for (auto& [label, href] : links)
+        command->links.push_back(talebook::A::create({{"href", href}}, label));
+    return command;
+}
+
+CommandPtr paragraph(CommandList children) {
+    auto command = std::make_shared<talebook::P>();
+    command->children = std::move(children);
+    return command;
+}
+
+struct EmissionCase {
+    const char* name;
+    CommandList commands;
+    std::vector<std::string> lines;
+    Declarations aliases = {};
+    std::vector<std::string> channels = {};
+    bool nonop = false;
+};
+
+class EmissionTest : public testing::TestWithParam<EmissionCase> {};
+
+TEST_P(EmissionTest, WritesLines) {
+    const EmissionCase& c = GetParam();
+    nscr::AliasTable aliases;
+    tb2ns::TB2NSVisitor visitor(c.nonop, aliases);
+    for (const auto& command : c.commands) command->accept(visitor);
+    EXPECT_EQ(visitor.lines(), c.lines);
+    EXPECT_EQ(Declarations(aliases.begin(), aliases.end()), c.aliases);
+    EXPECT_EQ(visitor.channelDeclarations(), c.channels);
+}
+
+const EmissionCase emissionCases[] = {
+    // Pictures
+    {"ImgBackground", {img({{"id", "bg"}, {"src", "a.png"}})}, {"bg \"a.png\",1"}},
+    {"ImgLayers",
+     {img({{"id", "0"}, {"src", "a.png"}}), img({{"id", "1"}, {"src", "b.png"}}),
+      img({{"id", "2"}, {"src", "c.png"}})},
+     {"ld l,\"a.png\",1", "ld c,\"b.png\",1", "ld r,\"c.png\",1"}},
+    {"ImgSourceAlreadyQuoted", {img({{"id", "bg"}, {"src", "\"a.png\""}})}, {"bg \"a.png\",1"}},
+    {"ImgFileNameNotConverted", {img({{"id", "bg"}, {"src", "あ.png"}})}, {"bg \"あ.png\",1"}},
+    {"FgBackgroundWithTime", {fg({{"id", "bg"}, {"src", "a.png"}, {"time", "0.5"}})},
+     {"bg \"a.png\",10,500"}},
+    {"FgBackgroundWithoutTime", {fg({{"id", "bg"}, {"src", "a.png"}})}, {"bg \"a.png\",1"}},
+    {"FgPositionBeatsId",
+     {fg({{"id", "1"}, {"src", "b.png"}, {"tate_pos", "2"}, {"yoko_pos", "8"}, {"time", "1"}})},
+     {"ld c,\"b.png\",10,1000"}},
+    {"FgPositionRows",
+     {fg({{"src", "x.png"}, {"tate_pos", "1"}, {"yoko_pos", "1"}}),
+      fg({{"src", "x.png"}, {"tate_pos", "1"}, {"yoko_pos", "6,5"}}),
+      fg({{"src", "x.png"}, {"tate_pos", "3"}, {"yoko_pos", "7"}}),
+      fg({{"src", "x.png"}, {"tate_pos", "x"}, {"yoko_pos", "9"}})},
+     {"ld l,\"x.png\",1", "ld r,\"x.png\",1", "ld l,\"x.png\",1", "ld r,\"x.png\",1"}},
+    {"FgOnePositionFallsBackToId",
+     {fg({{"id", "2"}, {"src", "c.png"}, {"yoko_pos", "1"}}),
+      fg({{"id", "0"}, {"src", "c.png"}, {"tate_pos", "1"}, {"yoko_pos", ""}})},
+     {"ld r,\"c.png\",1", "ld l,\"c.png\",1"}},
+    {"FgClear", {fg({{"id", "0"}})}, {"cl l,1"}},
+    {"FgClearWithTime", {fg({{"id", "2"}, {"time", "0.3"}})}, {"cl r,10,300"}},
+    {"FgEmptySourceClears", {fg({{"id", "1"}, {"src", ""}, {"time", ""}})}, {"cl c,1"}},
+    // Sound
+    {"AudioMp3Loops", {audio({{"src", "m.mp3"}, {"loop", "true"}})}, {"bgm \"m.mp3\""}},
+    {"AudioMp3Once", {audio({{"src", "m.mp3"}})}, {"bgmonce \"m.mp3\""}},
+    {"AudioShortestMp3", {audio({{"src", "x.mp3"}, {"loop", "true"}})}, {"bgm \"x.mp3\""}},
+    {"AudioWave", {audio({{"src", "se.wav"}})}, {"wave \"se.wav\""}},
+    {"AudioWaveLoop", {audio({{"src", "se.wav"}, {"loop", "true"}})}, {"waveloop \"se.wav\""}},
+    {"AudioOggIsWave", {audio({{"src", "a.ogg"}})}, {"wave \"a.ogg\""}},
+    {"AudioUpperCaseMp3IsWave", {audio({{"src", "M.MP3"}, {"loop", "TRUE"}})}, {"wave \"M.MP3\""}},
+    {"AudioBgmIdOnce", {audio({{"id", "bgm"}, {"src", "m.mid"}, {"loop", "false"}})},
+     {"bgmonce \"m.mid\""}},
+    {"AudioBgmIdLoops", {audio({{"id", "bgm"}, {"src", "m.mid"}, {"loop", "true"}})},
+     {"bgm \"m.mid\""}},
+    {"AudioBgmIdShortSource", {audio({{"id", "bgm"}, {"src", "m"}})}, {"bgmonce \"m\""}},
+    {"AudioNumberedChannel", {audio({{"id", "3"}, {"src", "v.wav"}})}, {"dwave 3,\"v.wav\""}},
+    {"AudioNumberedChannelAsWritten", {audio({{"id", "012"}, {"src", "v.mp3"}, {"loop", "true"}})},
+     {"dwaveloop 012,\"v.mp3\""}},
+    {"AudioNamedChannels",
+     {audio({{"id", "voice"}, {"src", "v.wav"}}),
+      audio({{"id", "se"}, {"src", "s.wav"}, {"loop", "true"}}),
+      audio({{"id", "voice"}, {"src", "w.wav"}})},
+     {"dwave 0,\"v.wav\"", "dwaveloop 1,\"s.wav\"", "dwave 0,\"w.wav\""},
+     {},
+     {"numalias voice,0", "numalias se,1"}},
+    {"AudioEmptyIdCountsAsAbsent", {audio({{"id", ""}, {"src", "s.wav"}})}, {"wave \"s.wav\""}},
+    // Labels, jumps, waits and the plain commands
+    {"BrLabel", {br({{"id", "start2"}})}, {"*start2"}},
+    {"BrWithoutId", {br({}), br({{"id", ""}})}, {}},
+    {"Goto", {link({{"href", "#end"}})}, {"goto *end"}},
+    {"GotoEmptyCondition", {link({{"href", "#end"}, {"cond", ""}})}, {"goto *end"}},
+    {"GotoEmptyHref", {link({{"href", ""}}), link({})}, {"goto *", "goto *"}},
+    {"IfFullWidthComparison", {link({{"href", "#l1"}, {"cond", "save:i0＞3"}})},
+     {"if %save_i0>3 goto *l1"}, {{"save_i0", "0"}}},
+    {"IfLessOrEqual", {link({{"href", "#a"}, {"cond", "save:i0＜=sys:i200"}})},
+     {"if %save_i0<=%sys_i200 goto *a"}, {{"save_i0", "0"}, {"sys_i200", "200"}}},
+    {"IfStringComparison", {link({{"href", "#a"}, {"cond", "save:s0 == 'x'"}})},
+     {"if $save_s0 == 'x' goto *a"}, {{"save_s0", "0"}}},
+    {"IfLineKeepsDocumentText", {link({{"href", "#a"}, {"cond", "save:s0 == 'あ'"}})},
+     {"if $save_s0 == 'あ' goto *a"}, {{"save_s0", "0"}}},
+    {"WaitSeconds", {wait({{"time", "1"}}), wait({{"time", "1.5"}})}, {"wait 1000", "wait 1500"}},
+    {"WaitWithoutTime", {wait({}), wait({{"time", ""}})}, {"lrclick", "lrclick"}},
+    {"Video", {video({{"src", "op.mpg"}})}, {"movie \"op.mpg\""}},
+    {"PlainCommands",
+     {std::make_shared<talebook::TBStopbgm>(), std::make_shared<talebook::TBStopAllse>(),
+      std::make_shared<talebook::TBClose>()},
+     {"bgmstop", "stop", "end"}},
+    // Text runs
+    {"TextRun", {text("ab"), text("cd"), wait({{"time", "1"}}), text("ef")},
+     {"abcd", "wait 1000", "ef"}},
+    {"TextBlankText", {text("a"), blank(), text("b")}, {"a", "b"}},
+    {"BlankAlone", {blank()}, {""}},
+    {"BlankFirst", {blank(), text("a")}, {"", "a"}},
+    {"TextInSystemCodePage", {text("あa")}, {sjisA + "a"}},
+    {"TextVariables", {text("score #{save:i1} points save:i2")},
+     {"score $save_i1 points save:i2"}, {{"save_i1", "0"}}},
+    {"RubyJoinsText", {text("a"), ruby("漢字", "かんじ"), text("b")},
+     {"a(" + sjisKanji + "/" + sjisKanjiReading + ")b"}},
+    {"RubyFirst", {ruby("x", "y")}, {"(x/y)"}},
+    {"LabelEndsText", {text("a"), br({}), text("b")}, {"a", "b"}},
+    {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"a", ";" + sjisMemo, "b"}},
+    {"SuppressedCommentKeepsText", {text("a"), nop("memo"), text("b")}, {"ab"}, {}, {}, true},
+    {"Comment", {nop("memo")}, {";memo"}},
+    {"EmptyComment", {nop("")}, {";"}},
+    {"SuppressedComment", {nop("memo")}, {}, {}, {}, true},
+    {"ParagraphChildren", {paragraph({text("a"), text("b"), br({{"id", "x"}})}), paragraph({})},
+     {"ab", "*x"}},
+    // Choices
+    {"NavWithHeading", {nav("Which?", {{"右へ", "#right"}, {"左へ", "#left"}})},
+     {"Which?", "select \"" + sjisRight + "\",*right,\"" + sjisLeft + "\",*left"}},
+    {"NavJapaneseHeading", {nav("名前", {{"a", "#x"}})}, {sjisName, "select \"a\",*x"}},
+    {"NavWithoutHeading", {nav(nullptr, {{"a", "#x"}})}, {"select \"a\",*x"}},
+    {"NavWithoutLinks", {nav("Q", {})}, {"Q"}},
+    {"NavEmpty", {nav(nullptr, {})}, {}},
+    {"NavEmptyHref", {nav("Q", {{"a", ""}, {"\"b\"", "#b"}})}, {"Q", "select \"a\",*,\"b\",*b"}},
+    {"NavEndsText", {text("a"), nav("Q", {{"x", "#x"}}), text("b")},
+     {"a", "Q", "select \"x\",*x", "b"}},
+    // Assignments
+    {"LetNumber", {let({{"name", "save:i0"}, {"text", "save:i0 + 1"}})},
+     {"mov %save_i0,%save_i0 + 1"}, {{"save_i0", "0"}}},
+    {"LetLiteral", {let({{"name", "save:s1"}, {"text", "abc"}, {"calc", "false"}})},
+     {"mov $save_s1,\"abc\""}, {{"save_s1", "0"}}},
+    {"LetLiteralJapanese", {let({{"name", "save:s1"}, {"text", "あ"}, {"calc", "false"}})},
+     {"mov $save_s1,\"" + sjisA + "\""}, {{"save_s1", "0"}}},
+    {"LetLiteralAlreadyQuoted", {let({{"name", "save:s1"}, {"text", "\"q\""}, {"calc", "false"}})},
+     {"mov $save_s1,\"q\""}, {{"save_s1", "0"}}},
+    {"LetCopyString", {let({{"name", "save:s0"}, {"text", "save:s1"}, {"calc", "false"}})},
+     {"mov $save_s0,$save_s1"}, {{"save_s0", "0"}, {"save_s1", "1"}}},
+    {"LetStringExpression", {let({{"name", "save:s0"}, {"text", "'a'+save:s1"}, {"calc", "true"}})},
+     {"mov $save_s0,\"a\"+$save_s1"}, {{"save_s0", "0"}, {"save_s1", "1"}}},
+    {"LetNameBeforeValue", {let({{"name", "tmp:b"}, {"text", "sys:i200 * 2 + tmp:a"}, {"calc", ""}})},
+     {"mov %tmp_b,%sys_i200 * 2 + %tmp_a"},
+     {{"tmp_b", "0"}, {"sys_i200", "200"}, {"tmp_a", "1"}}},
+    // Input fields
+    {"Input", {input({{"name", "save:s0"}, {"title", "Name?"}, {"maxlength", "8"}})},
+     {"input $save_s0,\"Name?\",\"\",nscr_input_maxlength,nscr_input_zenkaku"},
+     {{"nscr_input_maxlength", "64"}, {"nscr_input_zenkaku", "0"}, {"save_s0", "0"}}},
+    {"InputTwiceJapanese",
+     {input({{"name", "save:s0"}, {"title", "名前"}, {"placeholder", "あ"}}),
+      input({{"name", "sys:s1"}, {"title", "\"t\""}})},
+     {"input $save_s0,\"" + sjisName + "\",\"" + sjisA + "\",nscr_input_maxlength,nscr_input_zenkaku",
+      "input $sys_s1,\"t\",\"\",nscr_input_maxlength,nscr_input_zenkaku"},
+     {{"nscr_input_maxlength", "64"}, {"nscr_input_zenkaku", "0"}, {"save_s0", "0"},
+      {"sys_s1", "200"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Visitor, EmissionTest, testing::ValuesIn(emissionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    CommandPtr command;
+    std::string message;  // empty: any error will do (the accessor's own text)
+};
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, Raises) {
+    const FailureCase& c = GetParam();
+    nscr::AliasTable aliases;
+    tb2ns::TB2NSVisitor visitor(false, aliases);
+    try {
+        c.command->accept(visitor);
+        FAIL() << "no error raised";
+    } catch (const std::exception& error) {
+        if (!c.message.empty()) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+    EXPECT_TRUE(visitor.lines().empty());
+}
+
+const FailureCase failureCases[] = {
+    {"FgWithoutPlace", fg({{"src", "a.png"}}), "位置を特定できません"},
+    {"FgOnlyOnePosition", fg({{"tate_pos", "1"}}), "位置を特定できません"},
+    {"FgUnknownId", fg({{"id", "3"}, {"src", "a.png"}}), "Unknown ID"},
+    {"FgYokoTooLarge", fg({{"tate_pos", "1"}, {"yoko_pos", "10"}}), "Unknown yoko_pos"},
+    {"FgYokoZero", fg({{"id", "0"}, {"tate_pos", "1"}, {"yoko_pos", "0,3"}}), "Unknown yoko_pos"},
+    {"FgYokoNotNumber", fg({{"id", "0"}, {"tate_pos", "1"}, {"yoko_pos", "x"}}), ""},
+    {"FgBadTime", fg({{"id", "bg"}, {"src", "a.png"}, {"time", "abc"}}), ""},
+    {"ImgUnknownId", img({{"id", "l"}, {"src", "a.png"}}), "Unknown ID"},
+    {"ImgWithoutId", img({{"src", "a.png"}}), "Unknown ID"},
+    {"AudioShortName", audio({{"src", "x.mp"}}), "ファイル名が不正です"},
+    {"AudioFourBytes", audio({{"src", ".mp3"}}), "ファイル名が不正です"},
+    {"AudioWithoutSource", audio({{"loop", "true"}}), "ファイル名が不正です"},
+    {"WaitBadTime", wait({{"time", "1s"}}), ""},
+    {"WaitTimeOutOfRange", wait({{"time", "2147484"}}), ""},
+    {"TopLevelHeading", talebook::H1::create({}, "Q"), "Can not accept."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Visitor, FailureTest, testing::ValuesIn(failureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VisitorTest, BodyTextEndsEveryLineWithCrLf) {
+    nscr::AliasTable aliases;
+    tb2ns::TB2NSVisitor visitor(false, aliases);
+    EXPECT_EQ(visitor.bodyText(), "");
+    for (const auto& command : CommandList{text("a"), blank(), blank(), br({{"id", "x"}})})
+        command->accept(visitor);
+    EXPECT_EQ(visitor.bodyText(), "a\r\n\r\n\r\n*x\r\n");
+}
+
+struct MillisecondsCase {
+    std::string seconds;
+    int milliseconds;
+};
+
+class MillisecondsTest : public testing::TestWithParam<MillisecondsCase> {};
+
+TEST_P(MillisecondsTest, Converts) {
+    EXPECT_EQ(tb2ns::millisecondsOf(GetParam().seconds), GetParam().milliseconds)
+        << GetParam().seconds;
+}
+
+constexpr int maxInt = std::numeric_limits<int>::max();
+constexpr int minInt = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Visitor, MillisecondsTest,
+    testing::Values(MillisecondsCase{"0", 0}, MillisecondsCase{"0.5", 500},
+                    MillisecondsCase{"1", 1000}, MillisecondsCase{"0.3", 300},
+                    MillisecondsCase{"4.35", 4350}, MillisecondsCase{"1.005", 1005},
+                    MillisecondsCase{"0.001", 1}, MillisecondsCase{"0.0009", 0},
+                    MillisecondsCase{"1.2345", 1234}, MillisecondsCase{"1.99999999999999999", 1999},
+                    MillisecondsCase{"-0.5", -500}, MillisecondsCase{"-1.9999", -1999},
+                    MillisecondsCase{"-0.0001", 0}, MillisecondsCase{"+2", 2000},
+                    MillisecondsCase{"1.", 1000}, MillisecondsCase{".25", 250},
+                    MillisecondsCase{"007", 7000}, MillisecondsCase{"12", 12000},
+                    MillisecondsCase{"2147483.647", maxInt},
+                    MillisecondsCase{"2147483.6479", maxInt},
+                    MillisecondsCase{"-2147483.648", minInt},
+                    MillisecondsCase{"0000000000000000000000001.5", 1500}));
+
+class MillisecondsFailureTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(MillisecondsFailureTest, Rejects) {
+    EXPECT_THROW(tb2ns::millisecondsOf(GetParam()), std::runtime_error) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Visitor, MillisecondsFailureTest,
+                         testing::Values("", "-", "+", ".", "-.", "abc", "1,5", "1e3", " 1", "1 ",
+                                         "1.2.3", "0x10", "--1", "1s", "2147483.648",
+                                         "-2147483.649", "2147484", "99999999999999999999",
+                                         "-99999999999999999999"));
+
+}  // namespace
