@@ -120,6 +120,12 @@ bool isTextOrRuby(const CommandPtr& command) {
            dynamic_cast<const talebook::Ruby*>(command.get());
 }
 
+// The break that ends a text line (a label's break carries an id).
+bool isLineBreak(const CommandPtr& command) {
+    const auto* br = dynamic_cast<const talebook::Br*>(command.get());
+    return br && br->attributes.empty();
+}
+
 // The text of the leading Text and Ruby commands, as they would be written.
 std::string headingTitle(const CommandList& previous) {
     std::string title;
@@ -191,6 +197,9 @@ private:
             nav.heading = talebook::H1::create(talebook::Attributes{}, run_.options.caption);
             return;
         }
+        // The whole line is removed, so it may end only in its line break:
+        // a command after the text ("text:wait 500") would be lost with it.
+        if (!isTextOrRuby(previousCommands_.back()) && !isLineBreak(previousCommands_.back())) return;
         nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
         builder_.removeLast(previousCommands_.size());
     }
