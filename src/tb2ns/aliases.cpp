@@ -30,8 +30,8 @@ struct VariableMatch {
 std::string_view scopeBefore(std::string_view text, std::size_t from, std::size_t colon) {
     for (std::string_view scope : {std::string_view("save"), std::string_view("tmp"),
                                    std::string_view("sys")}) {
-        if (colon >= from + scope.size() && text.substr(colon - scope.size(), scope.size()) == scope)
-            return scope;
+        if (colon < from + scope.size()) continue;
+        if (text.substr(colon - scope.size(), scope.size()) == scope) return scope;
     }
     return {};
 }

@@ -285,8 +285,9 @@ void TB2NSVisitor::visit(const talebook::Input& command) {
     numAliases_.set(maxLengthAlias_, "64");
     numAliases_.set(zenkakuAlias_, "0");
     const std::string name = variables_.toStringVariables(valueOr(command.name()));
-    lines_.push_back(nscr::toShiftJis("input " + name + "," + nscr::quote(valueOr(command.title())) +
-                                      "," + nscr::quote(valueOr(command.placeholder())) + "," +
+    const std::string title = nscr::quote(valueOr(command.title()));
+    const std::string placeholder = nscr::quote(valueOr(command.placeholder()));
+    lines_.push_back(nscr::toShiftJis("input " + name + "," + title + "," + placeholder + "," +
                                       maxLengthAlias_ + "," + zenkakuAlias_));
     continuing_ = false;
 }

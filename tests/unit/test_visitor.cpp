@@ -35,7 +35,9 @@ CommandPtr wait(Attributes a) { return talebook::TBWait::create(a); }
 CommandPtr let(Attributes a) { return talebook::TBLet::create(a); }
 CommandPtr input(Attributes a) { return talebook::Input::create(a); }
 CommandPtr video(Attributes a) { return talebook::Video::create(a); }
-CommandPtr link(Attributes a, std::string text = {}) { return talebook::A::create(a, std::move(text)); }
+CommandPtr link(Attributes a, std::string text = {}) {
+    return talebook::A::create(a, std::move(text));
+}
 CommandPtr text(std::string_view t) { return std::make_shared<talebook::Text>(t); }
 CommandPtr ruby(std::string base, std::string reading) {
     return talebook::Ruby::create(std::move(base), std::move(reading));

@@ -1,0 +1,169 @@
+// library: sceneport_reverse
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "talebook/document.h"
+#include "tb2ns/converter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A document as the forward direction writes it, around the given contents
+// lines (each already indented and ended).
+std::string documentWith(const std::string& contents) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n\t<head>\r\n\t  <title />\r\n"
+           "\t</head>\r\n\t<body>\r\n\t\t<h1>Q</h1>\r\n\t\t<div id=\"contents\">\r\n" +
+           contents + "\t\t</div>\r\n\t</body>\r\n</html>\r\n";
+}
+
+// The generated script around the given declaration and command lines.
+std::string scriptWith(const std::string& declarations, const std::string& body) {
+    return "*define\r\nlinepage\r\n" + declarations + "\r\ngame\r\n\r\n*start\r\n" + body;
+}
+
+const std::string sjisHello = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";  // こんにちは
+const std::string sjisBadName =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7";
+
+const std::string storyContents =
+    "\t\t\t<fg src=\"a.png\" time=\"0.5\" id=\"bg\" />\r\n"
+    "\t\t\tHello<br />\r\n"
+    "\t\r\n"
+    "\t\t\t<tb_stopbgm />\r\n"
+    "\t\t\tこんにちは<br />\r\n"
+    "\t\t\t<tb_nop>memo</tb_nop>\r\n"
+    "\t\t\t<p>\r\n\t\t\t\t<a href=\"#end\" />\r\n\t\t\t</p>\r\n";
+
+struct ReverseCase {
+    const char* name;
+    std::string bytes;
+    bool nonop;
+    int exitCode;
+    std::string report;  // what the conversion writes on its stream
+    std::string script;
+};
+
+class ReverseTest : public testing::TestWithParam<ReverseCase> {};
+
+TEST_P(ReverseTest, Converts) {
+    const ReverseCase& c = GetParam();
+    sceneport::Options options;
+    options.nonop = c.nonop;
+    std::ostringstream out;
+    const tb2ns::ReverseResult result = tb2ns::convertDocumentToScript(options, c.bytes, out);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(out.str(), c.report);
+    EXPECT_EQ(result.script, c.script);
+}
+
+const std::string emptyScript = "*define\r\nlinepage\r\n\r\ngame\r\n\r\n*start\r\n";
+
+const ReverseCase reverseCases[] = {
+    {"NoCommands", documentWith(""), false, 0, "", emptyScript},
+    {"NoBytes", "", false, 0, "", emptyScript},
+    {"ByteOrderMark", "\xEF\xBB\xBF" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
+     scriptWith("", "end\r\n")},
+    {"OnlyFirstMarkByteTested", "\xEFxy" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
+     scriptWith("", "end\r\n")},
+    {"Story", documentWith(storyContents), false, 0, "",
+     scriptWith("", "bg \"a.png\",10,500\r\nHello\r\n\r\nbgmstop\r\n" + sjisHello +
+                        "\r\n;memo\r\ngoto *end\r\n")},
+    {"StoryWithoutComments", documentWith(storyContents), true, 0, "",
+     scriptWith("", "bg \"a.png\",10,500\r\nHello\r\n\r\nbgmstop\r\n" + sjisHello + "\r\ngoto *end\r\n")},
+    {"InputDeclarations",
+     documentWith("\t\t\t<input title=\"Name?\" maxlength=\"8\" name=\"save:s0\" />\r\n"), false, 0,
+     "",
+     scriptWith("numalias nscr_input_maxlength,64\r\nnumalias nscr_input_zenkaku,0\r\n"
+                "numalias save_s0,0\r\n",
+                "input $save_s0,\"Name?\",\"\",nscr_input_maxlength,nscr_input_zenkaku\r\n")},
+    {"ChannelsBeforeVariables",
+     documentWith("\t\t\t<tb_let text=\"sys:i1 + 1\" calc=\"true\" name=\"save:i0\" />\r\n"
+                  "\t\t\t<audio src=\"v.wav\" id=\"voice\" />\r\n"
+                  "\t\t\t<audio loop=\"true\" src=\"s.wav\" id=\"se\" />\r\n"),
+     false, 0, "",
+     scriptWith("numalias voice,0\r\nnumalias se,1\r\nnumalias save_i0,0\r\nnumalias sys_i1,200\r\n",
+                "mov %save_i0,%sys_i1 + 1\r\ndwave 0,\"v.wav\"\r\ndwaveloop 1,\"s.wav\"\r\n")},
+    {"UnknownId", documentWith("\t\t\t<tb_wait time=\"1\" />\r\n\t\t\t<img src=\"a.png\" id=\"5\" />\r\n"),
+     false, 10, "conversion error: Unknown ID\n", ""},
+    {"ReportInSystemCodePage", documentWith("\t\t\t<audio src=\"x.mp\" />\r\n"), false, 10,
+     "conversion error: " + sjisBadName + "\n", ""},
+    {"BadTime", documentWith("\t\t\t<tb_wait time=\"soon\" />\r\n"), false, 10,
+     "conversion error: time is not a decimal number of seconds: \"soon\"\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reverse, ReverseTest, testing::ValuesIn(reverseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReverseTest, ReadErrorLeavesTheConversion) {
+    sceneport::Options options;
+    std::ostringstream out;
+    EXPECT_THROW(tb2ns::convertDocumentToScript(
+                     options, "<html><body><div id=\"contents\"><img src=a.png /></div></body></html>", out),
+                 talebook::ReadError);
+    EXPECT_EQ(out.str(), "");
+}
+
+class ConvertDocumentTest : public testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("sceneport_reverse_" + std::string(testing::UnitTest::GetInstance()
+                                                             ->current_test_info()
+                                                             ->name()));
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        options_.output = (directory_ / "00.txt").string();
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::string outputBytes() const {
+        std::ifstream file(options_.output, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    void writeOutput(const std::string& bytes) const {
+        std::ofstream(options_.output, std::ios::binary) << bytes;
+    }
+
+    fs::path directory_;
+    sceneport::Options options_;
+    std::ostringstream out_;
+};
+
+const std::string closingDocument = documentWith("\t\t\tBye<tb_close />\r\n");
+const std::string closingScript = scriptWith("", "Bye\r\nend\r\n");
+
+TEST_F(ConvertDocumentTest, WritesTheScriptReplacingAnOldFile) {
+    writeOutput("old contents that are longer than the new script, longer still");
+    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_), 0);
+    EXPECT_EQ(outputBytes(), closingScript);
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(ConvertDocumentTest, PrintsWithoutWriting) {
+    options_.print = true;
+    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_), 0);
+    EXPECT_EQ(out_.str(), closingScript + "\n");
+    EXPECT_FALSE(fs::exists(options_.output));
+}
+
+TEST_F(ConvertDocumentTest, VisitErrorLeavesOutputUntouched) {
+    writeOutput("previous");
+    const std::string bad = documentWith("\t\t\t<fg src=\"a.png\" />\r\n");
+    EXPECT_EQ(tb2ns::convertDocument(options_, bad, out_), 10);
+    EXPECT_EQ(outputBytes(), "previous");
+    EXPECT_EQ(out_.str().rfind("conversion error: ", 0), 0u) << out_.str();
+}
+
+TEST_F(ConvertDocumentTest, ReadErrorLeavesOutputUntouched) {
+    writeOutput("previous");
+    EXPECT_THROW(tb2ns::convertDocument(options_, "<html><p", out_), talebook::ReadError);
+    EXPECT_EQ(outputBytes(), "previous");
+}
+
+}  // namespace
