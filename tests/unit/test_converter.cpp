@@ -1,0 +1,383 @@
+// library: sceneport_forward
+#include "sceneport/converter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "forward_commands.h"
+#include "import/nscr/charset.h"
+#include "import/nscr/token.h"
+
+namespace sceneport {
+namespace {
+
+const std::string header = "*define\ngame\n*start\n";
+const std::string defaultCaption = Options{}.caption;
+
+struct Converted {
+    int exitCode;
+    std::string commands;  // described
+    std::string out;       // what the run wrote (reports), in the script code page
+    talebook::Talebook document;
+};
+
+// The script is written here in UTF-8 and handed over in the code page.
+Converted convert(const std::string& script, const Options& options = {}) {
+    std::ostringstream out;
+    ForwardResult result = convertScriptToDocument(options, nscr::toShiftJis(script), out);
+    std::string commands = testing::describe(result.document.commands);
+    return {result.exitCode, std::move(commands), out.str(), std::move(result.document)};
+}
+
+struct Case {
+    std::string script;
+    std::string commands;
+};
+
+void expectCommands(const std::vector<Case>& cases, const Options& options = {}) {
+    for (const auto& c : cases) {
+        Converted result = convert(c.script, options);
+        EXPECT_EQ(result.exitCode, 0) << c.script;
+        EXPECT_EQ(result.out, "") << c.script;
+        EXPECT_EQ(result.commands, c.commands) << c.script;
+    }
+}
+
+TEST(SplitLines, CutsAtCrLfAndCrLf) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r", {"a"}},
+        {"\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\n", {"a", ""}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a\tb \n c ", {"a\tb ", " c "}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto lines = splitLines(text);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expected) << ::testing::PrintToString(text);
+    }
+}
+
+TEST(Sections, OnlyLinesAfterTheStartLabelBecomeCommands) {
+    expectCommands({
+        {header + "テキスト", "Text(テキスト) br"},
+        {"*define\n\ngame\n\n*start\n\nテキスト\n", "Blank Text(テキスト) br"},
+        {header + "\n\n", "Blank Blank"},
+        {header + "   \n\t", ""},
+        // The definition section ends at "game" only, the waiting one at "*start" only.
+        {"*define\n*start\nテキスト", ""},
+        {"*define\nGame\n*start\nテキスト", ""},
+        {"*define\ngame\n*Start\nテキスト", ""},
+        {"*define\ngame\nテキスト\n*start2\n start\n*start\nあ", "Text(あ) br"},
+        {"*start\ngame\nテキスト", ""},
+        {"*define\ngame\n  *start  テキスト ;c\nあ", "Text(あ) br"},
+        {"*define\ngame\n;*start\n*start\nあ", "Text(あ) br"},
+        // Lines before *define and between game and *start are never converted,
+        // even when they could not be.
+        {"テキスト\nselect\n*define\ngame\nselect\n*start\nあ", "Text(あ) br"},
+        // In the body, "*start" and "*define" are nothing, other labels are breaks.
+        {header + "*start\n*define\n*scene2", "br[id=scene2]"},
+        {"", ""},
+    });
+}
+
+TEST(Sections, DefinitionSettingsReachTheDocumentWithoutAStartLabel) {
+    Converted result = convert(
+        "stralias tb_head_title,\"T\"\nstralias tb_body_title,\"C\"\nstralias tb_body_a,\"H\"\ngame\nstralias "
+        "tb_head_title,\"late\"\nテキスト");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.document.title, "T");
+    EXPECT_EQ(result.document.caption, "C");
+    ASSERT_NE(result.document.headings.find("a"), nullptr);
+    EXPECT_EQ(*result.document.headings.find("a"), "H");
+    EXPECT_EQ(result.commands, "");
+}
+
+TEST(Statements, EveryCommandWordReachesItsHandler) {
+    expectCommands({
+        {header + "bg \"a.png\",1", "img[id=bg src=a.png]"},
+        {header + "ld c,\"b.png\",1", "fg[id=1 src=b.png tate_pos=2 yoko_pos=2]"},
+        {header + "cl a,1", "fg[id=0] fg[id=1] fg[id=2]"},
+        {header + "bgm \"m.mid\"", "audio[autoplay=true id=bgm loop=true src=m.mid]"},
+        {header + "bgmstop 5", "tb_stopbgm"},
+        {header + "wave \"se.wav\"", "audio[autoplay=true loop=false src=se.wav]"},
+        {header + "waveloop \"se.wav\"", "audio[autoplay=true loop=true src=se.wav]"},
+        {header + "dwave 2,\"v.wav\"", "audio[autoplay=true id=2 loop=false src=v.wav]"},
+        {header + "dwaveloop 2,\"v.wav\"", "audio[autoplay=true id=2 loop=true src=v.wav]"},
+        {header + "stop", "tb_stop_allse"},
+        {header + "movie \"op.mpg\"", "video[src=op.mpg]"},
+        {header + "wait 1500", "tb_wait[time=1.5]"},
+        {header + "end", "tb_close"},
+        {header + "mov %0,10", "tb_let[calc=true name=save:i0 text=10]"},
+        {header + "inc %3", "tb_let[name=save:i3 text=save:i3 + 1]"},
+        {header + "dec %3", "tb_let[name=save:i3 text=save:i3 - 1]"},
+        {header + "if %0==1 goto *a", "A[cond=save:i0==1 href=#a]()"},
+        {header + "goto *end", "A[href=#end]()"},
+        {header + "tablegoto %0,*a,*b", "A[cond=save:i0 == 0 href=#a]() A[cond=save:i0 == 1 href=#b]()"},
+        {header + "select \"A\",*a", "Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "input $0,\"t\",\"p\",10,0", "input[maxlength=10 name=save:s0 placeholder=p title=t]"},
+        {header + "caption \"c\"", "TBNop(c)"},
+    });
+}
+
+TEST(Statements, LoopGoesOnAfterEachStatement) {
+    expectCommands({
+        // Unknown words and their parameters are skipped token by token.
+        {header + "quake 3,200", ""},
+        {header + "Stop\nEND\nBg \"a.png\",1", ""},
+        {header + "stop:end", "tb_stop_allse tb_close"},
+        {header + "bgmstop \"x\",bg \"a.png\",1", "tb_stopbgm img[id=bg src=a.png]"},
+        {header + "wait 500 : stop ; done", "tb_wait[time=0.5] tb_stop_allse TBNop( done)"},
+        // A condition that is no jump consumes the word after it.
+        {header + "if %0==1 stop", "TBNop()"},
+        {header + "bg \"a.png\",1 テキスト", "img[id=bg src=a.png] Text(テキスト) br"},
+        {header + "locate 5,1:テキスト@", "Text(テキスト)"},
+        {header + "; comment\n;", "TBNop( comment) TBNop()"},
+        {header + "mov %0,1 ; set", "tb_let[calc=true name=save:i0 text=1 ]"},
+    });
+}
+
+TEST(Statements, CommentsAndCaptionFollowNonop) {
+    Options options;
+    options.nonop = true;
+    expectCommands(
+        {
+            {header + "; comment\nテキスト;c", "Text(テキスト) br"},
+            {header + "caption \"c\"\nselect \"A\",*a", "Blank Nav{H1(c) A[href=#a](A)}"},
+        },
+        options);
+}
+
+TEST(ChoiceHeading, TakesTheTextLineJustBeforeIt) {
+    const std::string select = "\nselect \"A\",*a";
+    const std::string ruby = "<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>";
+    expectCommands({
+        // The text line becomes the heading and is no longer written on its own.
+        {header + "どうする？" + select, "Nav{H1(どうする？) A[href=#a](A)}"},
+        {header + "どうする？@" + select, "Nav{H1(どうする？) A[href=#a](A)}"},
+        {header + "前の行\nどうする？" + select, "Text(前の行) br Nav{H1(どうする？) A[href=#a](A)}"},
+        {header + "(漢字/かんじ)を選ぶ" + select, "Nav{H1(" + ruby + "を選ぶ) A[href=#a](A)}"},
+        {header + "値は%1です" + select, "Nav{H1(値は#{save:i1}です) A[href=#a](A)}"},
+        // Anything but text and ruby before the last command keeps the heading away.
+        {header + "bg \"a.png\",1 テキスト" + select,
+         "img[id=bg src=a.png] Text(テキスト) br Nav{A[href=#a](A)}"},
+        {header + "テキスト;c" + select, "Text(テキスト) br TBNop(c) Nav{A[href=#a](A)}"},
+        // A text line that ends in another command keeps it: the heading would
+        // remove that command with the text.
+        {header + "テキスト:bgmstop" + select, "Text(テキスト) tb_stopbgm Nav{A[href=#a](A)}"},
+        {header + "テキスト@;c" + select, "Text(テキスト) TBNop(c) Nav{A[href=#a](A)}"},
+        {header + "テキスト@(漢字/かんじ)" + select, "Nav{H1(テキスト" + ruby + ") A[href=#a](A)}"},
+        // A line without text gives the run's caption; nothing is removed.
+        {header + "select \"A\",*a", "Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + ";c" + select, "TBNop(c) Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "   " + select, "Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "bgmstop" + select, "tb_stopbgm Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "*label" + select, "br[id=label] Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "テキスト" + select + select,
+         "Nav{H1(テキスト) A[href=#a](A)} Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "caption \"Chapter 1\"" + select, "TBNop(Chapter 1) Nav{H1(Chapter 1) A[href=#a](A)}"},
+        {header + "caption \"X\"\nテキスト" + select, "TBNop(X) Nav{H1(テキスト) A[href=#a](A)}"},
+        // Only a choice block that is the line's first command gets a heading.
+        {header + "テキスト\nbgmstop:select \"A\",*a", "Text(テキスト) br tb_stopbgm Nav{A[href=#a](A)}"},
+        {header + "テキスト\nselect \"A\",*a:select \"B\",*b",
+         "Nav{H1(テキスト) A[href=#a](A)} Nav{A[href=#b](B)}"},
+    });
+}
+
+TEST(ChoiceHeading, AnEmptyLineEndsTheConnectionToTheTextLine) {
+    const std::string select = "select \"A\",*a";
+    expectCommands({
+        {header + "テキスト\n\n" + select,
+         "Text(テキスト) br Blank Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "テキスト@\n\n\n" + select,
+         "Text(テキスト) Blank Blank Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {header + "テキスト\n\r\n" + select,
+         "Text(テキスト) br Blank Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        // A caption set before the empty line still heads the block.
+        {header + "caption \"C\"\nテキスト\n\n" + select, "TBNop(C) Text(テキスト) br Blank Nav{H1(C) A[href=#a](A)}"},
+    });
+}
+
+TEST(Options, UnderlineOfTheRunAndOfTheDefinitionSection) {
+    struct UnderlineCase {
+        std::int32_t option;
+        std::string definition;
+        std::string yoko;
+    };
+    const std::vector<UnderlineCase> cases = {
+        {480, "", "2"},
+        {600, "", "5"},
+        {720, "", "8"},
+        {480, "underline 720\n", "8"},
+        {720, "underline 0\n", "2"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        options.underline = c.option;
+        expectCommands({{"*define\n" + c.definition + "game\nunderline 720\n*start\nld c,\"b.png\",1",
+                         "fg[id=1 src=b.png tate_pos=2 yoko_pos=" + c.yoko + "]"}},
+                       options);
+    }
+}
+
+TEST(Failures, AFailingLineIsReportedWithItsTokens) {
+    struct FailureCase {
+        std::string script;
+        std::string report;  // UTF-8; compared after conversion to the code page
+    };
+    const std::vector<FailureCase> cases = {
+        {header + "テキスト\nselect \"A\"\nテキスト",
+         "line 5: 次のパラメータが必要です\nselect\n \n\"A\"\n"},
+        {"*define\neffect 1,2\ngame", "line 2: パラメータが不正です\neffect\n \n1\n,\n2\n"},
+        {"*define\r\ngame\r*start\r\n\r\n  caption  ;c", "line 5: パラメータが不正です\n  \ncaption\n  \n;c\n"},
+        {header + "テキスト %%1", "line 4: 変数番号参照には対応していません\nテキスト\n \n%%1\n"},
+        {header + "mov %0,%1", "7:(2):%1line 4: 意図しないコードがあります\nmov\n \n%0\n,\n%1\n"},
+        {header + "ld x,\"b.png\",1", "line 4: 不正な位置です:x\nld\n \nx\n,\n\"b.png\"\n,\n1\n"},
+    };
+    for (const auto& c : cases) {
+        Converted result = convert(c.script);
+        EXPECT_EQ(result.exitCode, 10) << c.script;
+        EXPECT_EQ(result.out, nscr::toShiftJis(c.report)) << c.script;
+        EXPECT_TRUE(result.document.commands.empty()) << c.script;
+    }
+}
+
+TEST(Failures, NumberConversionErrorsAreLineErrorsToo) {
+    for (const std::string& script : {header + "\nwait 99999999999", std::string("*define\nunderline 3000000000\ngame")}) {
+        Converted result = convert(script);
+        EXPECT_EQ(result.exitCode, 10) << script;
+        const std::string line = script.starts_with("*define\nunderline") ? "line 2: " : "line 5: ";
+        EXPECT_TRUE(result.out.starts_with(line)) << result.out;
+        const std::string number = script.starts_with("*define\nunderline") ? "3000000000" : "99999999999";
+        EXPECT_TRUE(result.out.ends_with("\n \n" + number + "\n")) << result.out;
+    }
+}
+
+TEST(Failures, TokenizerErrorsStopTheRunBeforeAnyLineIsConverted) {
+    std::ostringstream out;
+    // Line 4 could not be converted either, but the tokenizer error of line 5 comes first.
+    const std::string script = header + "select\n(あい\n%\n";
+    try {
+        convertScriptToDocument(Options{}, nscr::toShiftJis(script), out);
+        ADD_FAILURE() << "no tokenizer error";
+    } catch (const nscr::TokenizeError& e) {
+        const std::string message = e.what();
+        EXPECT_TRUE(message.starts_with("4: ")) << message;
+        EXPECT_NE(message.find("bad ruby format"), std::string::npos) << message;
+    }
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(Failures, TokenizerErrorIsTheOneTokenizeRaises) {
+    const std::vector<std::string> lines = {"ok", "", "あ", "bad #12", "(あい"};
+    std::string script;
+    for (const auto& line : lines) script += line + "\r\n";
+    std::string expected;
+    try {
+        nscr::tokenize(std::vector<std::string_view>(lines.begin(), lines.end()));
+    } catch (const nscr::TokenizeError& e) {
+        expected = e.what();
+    }
+    ASSERT_TRUE(expected.starts_with("3: ")) << expected;
+    std::ostringstream out;
+    try {
+        convertScriptToDocument(Options{}, nscr::toShiftJis(script), out);
+        ADD_FAILURE() << "no tokenizer error";
+    } catch (const nscr::TokenizeError& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+    }
+}
+
+TEST(Input, ANulByteEndsTheScript) {
+    std::string bytes = nscr::toShiftJis(header + "テキスト\n");
+    bytes += std::string("\0", 1) + "(あい\n";
+    std::ostringstream out;
+    ForwardResult result = convertScriptToDocument(Options{}, bytes, out);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br");
+}
+
+class ConvertScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("sceneport_test_converter_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                      "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(directory_);
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::filesystem::path directory_;
+};
+
+const std::string documentScript =
+    "*define\r\nstralias tb_head_title,\"T&1\"\r\nstralias tb_body_title,\"章\"\r\ngame\r\n*start\r\n"
+    "bg \"a.png\",1\r\nこんにちは\r\n\r\nend\r\n";
+
+const std::string documentText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<html>\r\n"
+    "\t<head>\r\n"
+    "\t  <title>T&amp;1</title>\r\n"
+    "\t</head>\r\n"
+    "\t<body>\r\n"
+    "\t\t<h1>章</h1>\r\n"
+    "\t\t<div id=\"contents\">\r\n"
+    "\t\t\t<img src=\"a.png\" id=\"bg\" />\r\n"
+    "\t\t\tこんにちは<br />\r\n"
+    "\t\r\n"
+    "\t\t\t<tb_close />\r\n"
+    "\t\t</div>\r\n"
+    "\t</body>\r\n"
+    "</html>\r\n";
+
+TEST_F(ConvertScript, WritesTheDocumentInUtf8) {
+    Options options;
+    options.output = (directory_ / "main.html").string();
+    std::ostringstream out;
+    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(common::readWholeFile(options.output), documentText);
+}
+
+TEST_F(ConvertScript, PrintsTheDocumentInTheCodePageInstead) {
+    Options options;
+    options.output = (directory_ / "main.html").string();
+    options.print = true;
+    std::ostringstream out;
+    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out), 0);
+    EXPECT_EQ(out.str(), nscr::toShiftJis(documentText) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(options.output));
+}
+
+TEST_F(ConvertScript, AFailingLineLeavesTheOutputFileAlone) {
+    Options options;
+    options.output = (directory_ / "main.html").string();
+    common::writeFileAtomically(options.output, "old");
+    for (bool print : {false, true}) {
+        options.print = print;
+        std::ostringstream out;
+        EXPECT_EQ(convertScript(options, nscr::toShiftJis(header + "テキスト\nwait\n"), out), 10);
+        EXPECT_EQ(out.str(), nscr::toShiftJis("line 5: パラメータが不正です\nwait\n"));
+        EXPECT_EQ(common::readWholeFile(options.output), "old");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace sceneport

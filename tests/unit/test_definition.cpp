@@ -1,0 +1,185 @@
+// library: sceneport_forward
+#include "sceneport/definition.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import/nscr/token.h"
+
+namespace sceneport {
+namespace {
+
+// Runs definition-section lines in order; answers the index of the first
+// line that was the "game" command, or -1.
+struct DefinitionRun {
+    std::ostringstream out;
+    ForwardRun run{Options{}, out};
+    talebook::TalebookBuilder builder;
+
+    int handle(const std::vector<std::string>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const nscr::TokenList tokens = nscr::tokenizeLine(lines[i]);
+            TokenStream stream(tokens, run.aliases);
+            if (handleDefinitionLine(stream, run, builder)) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+std::string valueOr(const common::OrderedMap& map, const std::string& key, const std::string& absent = "<absent>") {
+    const std::string* value = map.find(key);
+    return value ? *value : absent;
+}
+
+TEST(Definition, GameEndsTheSectionOnlyWithItsExactWord) {
+    struct Case {
+        std::vector<std::string> lines;
+        int gameLine;
+    };
+    const std::vector<Case> cases = {
+        {{"*define", "game"}, 1},
+        {{"  game  ; start"}, 0},
+        {{"GAME", "Game", "game"}, 2},
+        {{"gamex", "\"game\"", "*game", ";game"}, -1},
+        {{"caption \"x\"", "nsa", "game", "game"}, 2},
+    };
+    for (const auto& c : cases) {
+        DefinitionRun d;
+        EXPECT_EQ(d.handle(c.lines), c.gameLine) << c.lines.front();
+    }
+}
+
+TEST(Definition, ReservedStringAliasesBecomeDocumentSettings) {
+    DefinitionRun d;
+    d.handle({
+        "stralias tb_head_title,\"Title <1>\"",
+        "stralias Tb_Body_Title,\"Caption\"",
+        "stralias tb_body_ch1,\"Chapter 1\"",
+        "stralias TB_BODY_,\"empty id\"",
+        "stralias tb_body_ch1,\"Chapter one\"",
+        "stralias tb_curl,\"1\"",
+        "stralias tb_support,\"s\"",
+        "stralias tb_direction,\"rtl\"",
+        "stralias tb_text_rotation,\"90\"",
+        "stralias tb_foo,\"plain\"",
+        "stralias hero,\"Taro\"",
+        "stralias copy,hero",
+    });
+    const talebook::Talebook document = d.builder.build();
+    EXPECT_EQ(document.title, "Title <1>");
+    EXPECT_EQ(document.caption, "Caption");
+    EXPECT_EQ(document.headings.size(), 2u);
+    EXPECT_EQ(valueOr(document.headings, "ch1"), "Chapter one");
+    EXPECT_EQ(valueOr(document.headings, ""), "empty id");
+    EXPECT_EQ(valueOr(document.contentsAttributes, "tb_curl"), "1");
+    EXPECT_EQ(valueOr(document.contentsAttributes, "tb_support"), "s");
+    EXPECT_EQ(valueOr(document.contentsAttributes, "tb_direction"), "rtl");
+    EXPECT_EQ(valueOr(document.contentsAttributes, "tb_text_rotation"), "90");
+    // Reserved names never become aliases; others keep their quotes.
+    const auto& aliases = d.run.aliases.strAliases;
+    EXPECT_EQ(aliases.size(), 3u);
+    EXPECT_EQ(valueOr(aliases, "tb_foo"), "\"plain\"");
+    EXPECT_EQ(valueOr(aliases, "hero"), "\"Taro\"");
+    EXPECT_EQ(valueOr(aliases, "copy"), "\"Taro\"");
+    EXPECT_FALSE(aliases.contains("tb_head_title"));
+}
+
+TEST(Definition, NumericAliasesAreLowerCasedAndReplaced) {
+    DefinitionRun d;
+    d.handle({"numalias TOP,10", "numalias other,3", "numalias top,20", "numalias copy,OTHER"});
+    const auto& aliases = d.run.aliases.numAliases;
+    EXPECT_EQ(valueOr(aliases, "top"), "20");
+    EXPECT_EQ(valueOr(aliases, "other"), "3");
+    EXPECT_EQ(valueOr(aliases, "copy"), "3");
+    EXPECT_FALSE(aliases.contains("TOP"));
+}
+
+TEST(Definition, EffectLinesAppendTwoTextsPerLine) {
+    DefinitionRun d;
+    d.handle({"numalias fade,7", "effect 2,10,500", "effect 3,10,1000 ; slow", "effect 2,18,300",
+              "effect fade,10,fade"});
+    const auto& table = d.run.effectTable;
+    ASSERT_EQ(table.count("2"), 1u);
+    EXPECT_EQ(table.at("2"), (std::vector<std::string>{"10", "500", "18", "300"}));
+    EXPECT_EQ(table.at("3"), (std::vector<std::string>{"10", "1000"}));
+    EXPECT_EQ(table.at("7"), (std::vector<std::string>{"10", "7"}));
+    EXPECT_EQ(table.size(), 3u);
+}
+
+TEST(Definition, UnderlineChangesThePositionTableRow) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::int32_t underline;
+        std::array<std::string, 3> positions;
+    };
+    const std::vector<Case> cases = {
+        {{}, 480, {"1", "2", "3"}},
+        {{"underline 0"}, 0, {"1", "2", "3"}},
+        {{"underline 599"}, 599, {"1", "2", "3"}},
+        {{"underline 600"}, 600, {"4", "5", "6"}},
+        {{"underline 719"}, 719, {"4", "5", "6"}},
+        {{"underline 720"}, 720, {"7", "8", "9"}},
+        {{"underline 1000"}, 1000, {"7", "8", "9"}},
+        {{"numalias low,700", "underline LOW"}, 700, {"4", "5", "6"}},
+        {{"underline 720", "underline 480"}, 480, {"1", "2", "3"}},
+    };
+    for (const auto& c : cases) {
+        DefinitionRun d;
+        d.handle(c.lines);
+        EXPECT_EQ(d.run.options.underline, c.underline);
+        fillPositionTable(d.run);
+        EXPECT_EQ(d.run.positionTable, c.positions) << c.underline;
+    }
+}
+
+TEST(Definition, UnreadableParametersAreLineErrors) {
+    struct Case {
+        std::string line;
+        std::string message;  // empty: some error other than ConversionError
+    };
+    const std::vector<Case> cases = {
+        {"effect 2,10", "パラメータが不正です"},
+        {"effect 2,10,\"x\"", "パラメータが不正です"},
+        {"effect", "パラメータが不正です"},
+        {"numalias top", "パラメータが不正です"},
+        {"numalias 3,4", "パラメータが不正です"},
+        {"numalias top,unknown", "パラメータが不正です"},
+        {"stralias name,3", "パラメータが不正です"},
+        {"stralias name,unknown", "パラメータが不正です"},
+        {"stralias \"name\",\"v\"", "パラメータが不正です"},
+        {"underline \"600\"", "パラメータが不正です"},
+        {"underline", "パラメータが不正です"},
+        {"underline 99999999999", ""},
+    };
+    for (const auto& c : cases) {
+        DefinitionRun d;
+        try {
+            d.handle({c.line});
+            ADD_FAILURE() << "no error for " << c.line;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.line;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(c.message, "") << c.line << ": " << e.what();
+        }
+    }
+}
+
+TEST(Definition, OtherLinesAreIgnored) {
+    DefinitionRun d;
+    EXPECT_EQ(d.handle({"", "   ", "; comment", "*label", "123", "テキスト", "rmenu \"a\",lookback",
+                        "Stralias x,\"y\"", "NUMALIAS y,1", "caption \"c\""}),
+              -1);
+    EXPECT_TRUE(d.run.aliases.strAliases.empty());
+    EXPECT_TRUE(d.run.aliases.numAliases.empty());
+    EXPECT_TRUE(d.run.effectTable.empty());
+    const talebook::Talebook document = d.builder.build();
+    EXPECT_EQ(document.title, "");
+    EXPECT_EQ(document.caption, "");
+}
+
+}  // namespace
+}  // namespace sceneport
