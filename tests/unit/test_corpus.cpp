@@ -1,0 +1,84 @@
+// library: sceneport_forward
+// Every script of the shared corpus of real NScripter scripts converts forward
+// without a crash: a document (exit 0), a reported line (exit 10), or, for a
+// line the tokenizer rejects, a tokenizer error. Every document read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "import/nscr/token.h"
+#include "sceneport/converter.h"
+#include "talebook/document.h"
+
+namespace sceneport {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path corpus = fs::path(SCENEPORT_SHARED_DIR) / "corpus";
+
+// Scripts with a line that the tokenizer rightly rejects: the start of the
+// error message (0-based line index and the tokenizer's message).
+const std::map<std::string, std::string> tokenizerFailures = {
+    // "!s60": a digit run belongs to the word after "!", and only d, s, w and
+    // sd are allowed there.
+    {"ace-higurashi-attorney/english-tl/0.txt", "73: "},
+    {"ace-higurashi-attorney/original-ja/0.txt", "69: "},
+    // "...lazy dog. FAIL!!!": "!" followed by "!" is no text control.
+    {"onscripter-en-test/00.txt", "190: "},
+    // A UTF-8 script read as Shift_JIS; the text "sao?\" has "?" (an array
+    // variable sigil) followed by neither a word nor a digit.
+    {"the-letter-vi/0.utf.txt", "864: "},
+};
+
+std::vector<fs::path> corpusScripts() {
+    std::vector<fs::path> scripts;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
+    const auto scripts = corpusScripts();
+    ASSERT_GE(scripts.size(), 16u) << corpus;
+    std::size_t documents = 0;
+    for (const auto& path : scripts) {
+        const std::string name = fs::relative(path, corpus).generic_string();
+        SCOPED_TRACE(name);
+        const std::string bytes = common::readWholeFile(path);
+        const auto failure = tokenizerFailures.find(name);
+        std::ostringstream out;
+        try {
+            ForwardResult result = convertScriptToDocument(Options{}, bytes, out);
+            EXPECT_EQ(failure, tokenizerFailures.end()) << "expected a tokenizer error";
+            if (result.exitCode == 10) {
+                EXPECT_NE(out.str().find("line "), std::string::npos) << out.str();
+                continue;
+            }
+            ASSERT_EQ(result.exitCode, 0);
+            EXPECT_EQ(out.str(), "");
+            ++documents;
+            const std::string text = result.document.toText();
+            const talebook::Talebook readBack(text);
+            EXPECT_EQ(readBack.title, result.document.title);
+            EXPECT_EQ(readBack.caption, result.document.caption);
+            EXPECT_EQ(readBack.commands.empty(), result.document.commands.empty());
+        } catch (const nscr::TokenizeError& e) {
+            ASSERT_NE(failure, tokenizerFailures.end()) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(failure->second)) << e.what();
+        }
+    }
+    // Most of the corpus gives a document; a run that reports every script
+    // would hide a broken driver.
+    EXPECT_GE(documents, 5u);
+}
+
+}  // namespace
+}  // namespace sceneport
