@@ -1,0 +1,172 @@
+#include "import/nscr/charset.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace nscr {
+namespace {
+
+constexpr std::string_view replacementChar = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view defaultChar = "?";
+
+// The text up to the first NUL: script bytes are zero-terminated.
+std::string_view untilNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0, static_cast<const char*>(nul) - text.data()) : text;
+}
+
+bool isAscii(std::string_view text) {
+    for (unsigned char byte : text)
+        if (byte >= 0x80) return false;
+    return true;
+}
+
+[[noreturn]] void throwConversionError(int error) {
+    throw std::runtime_error(std::string("Couldn't convert string: ") + std::strerror(error));
+}
+
+// One converter for one call; closed on every path out.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) throwConversionError(errno);
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Length of the well-formed UTF-8 sequence at the start of text, or 0 when
+// the bytes there are not one (stray continuation, overlong, surrogate, cut).
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+// What to do with the input at a point the converter refused: the text to put
+// in its place and how many input bytes it stands for.
+struct Substitute {
+    std::string_view text;
+    std::size_t skip;
+};
+
+using SubstituteFn = Substitute (*)(std::string_view rest);
+
+Substitute decodeSubstitute(std::string_view) {
+    // One replacement per bad byte; the next byte may start a valid character.
+    return {replacementChar, 1};
+}
+
+Substitute encodeSubstitute(std::string_view rest) {
+    // A well-formed character the code page lacks is replaced whole; a broken
+    // UTF-8 byte is replaced alone.
+    const std::size_t length = utf8SequenceLength(rest);
+    return {defaultChar, length ? length : 1};
+}
+
+// The converter goes through an internal buffer in two stages, and when the
+// second stage refuses a character it redoes the call's input up to there.
+// Feeding it the whole input at once after a refusal would make every
+// unmappable character cost a full buffer; so after a refusal it gets short
+// pieces, doubled after each clean one, and clean text is still converted in
+// large calls.
+constexpr std::size_t shortPiece = 64;
+
+// Converts the whole input, replacing what the converter refuses.
+std::string convert(std::string_view input, const char* to, const char* from,
+                    std::size_t initialCapacity, SubstituteFn substitute) {
+    Converter converter(to, from);
+    std::string output(initialCapacity, '\0');
+    std::size_t used = 0;
+    const auto ensureRoom = [&](std::size_t room) {
+        if (output.size() - used < room) output.resize(std::max(output.size() * 2, used + room));
+    };
+
+    char* in = const_cast<char*>(input.data());  // iconv does not write to it
+    const char* const end = input.data() + input.size();
+    std::size_t piece = input.size();
+    while (in != end) {
+        ensureRoom(16);
+        const std::size_t inLeft = static_cast<std::size_t>(end - in);
+        std::size_t pieceLeft = std::min(piece, inLeft);
+        char* out = output.data() + used;
+        std::size_t outLeft = output.size() - used;
+        const std::size_t result = iconv(converter.get(), &in, &pieceLeft, &out, &outLeft);
+        const int error = errno;
+        used = output.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) {
+            if (piece < inLeft) piece *= 2;
+            continue;
+        }
+        if (error == E2BIG) {
+            ensureRoom(output.size());
+        } else if (error == EINVAL && in + pieceLeft != end) {
+            piece *= 2;  // the piece ended inside a character: take it whole next time
+        } else if (error == EILSEQ || error == EINVAL) {
+            const Substitute sub = substitute(std::string_view(in, static_cast<std::size_t>(end - in)));
+            ensureRoom(sub.text.size());
+            std::copy(sub.text.begin(), sub.text.end(), output.begin() + used);
+            used += sub.text.size();
+            in += sub.skip;
+            piece = shortPiece;
+        } else {
+            throwConversionError(error);
+        }
+    }
+    // Ends any shift state; the encodings used here have none, so this
+    // writes nothing, but it keeps the converter's contract.
+    ensureRoom(16);
+    char* out = output.data() + used;
+    std::size_t outLeft = output.size() - used;
+    if (iconv(converter.get(), nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        throwConversionError(errno);
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+}  // namespace
+
+std::string fromShiftJis(std::string_view bytes) {
+    const std::string_view text = untilNul(bytes);
+    if (isAscii(text)) return std::string(text);
+    // Japanese text grows by about half; more room is made when needed.
+    return convert(text, "UTF-8", "CP932", text.size() + text.size() / 2 + 16,
+                   decodeSubstitute);
+}
+
+std::string toShiftJis(std::string_view utf8) {
+    const std::string_view text = untilNul(utf8);
+    if (isAscii(text)) return std::string(text);
+    // The code page never needs more bytes than UTF-8 for the same text.
+    return convert(text, "CP932", "UTF-8", text.size() + 16, encodeSubstitute);
+}
+
+}  // namespace nscr

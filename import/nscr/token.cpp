@@ -1,0 +1,246 @@
+#include "import/nscr/token.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace nscr {
+namespace {
+
+// Byte classes are ASCII only: every byte of a multi-byte character is
+// 0x80 or above and so never a letter, digit or punctuation.
+bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isWordStart(char c) { return isLetter(c) || c == '_'; }
+bool isWordChar(char c) { return isWordStart(c) || isDigit(c); }
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Cuts one line. Each reader takes the position of the token's first byte and
+// returns the position just past its last byte; no reader runs past the line.
+//
+// The ruby and markup look-aheads scan only over bytes of 0x80 and above that
+// follow an ASCII "(" or "<", and stop at the next ASCII byte. No other
+// look-ahead can start inside such a stretch, so however the line is built,
+// each byte is looked at a bounded number of times.
+class LineTokenizer {
+public:
+    explicit LineTokenizer(std::string_view line) : line_(line) {}
+
+    TokenList run() {
+        std::size_t pos = 0;
+        while (pos < line_.size()) pos = step(pos);
+        return std::move(tokens_);
+    }
+
+private:
+    std::size_t size() const { return line_.size(); }
+    bool isLast(std::size_t pos) const { return pos + 1 == size(); }
+    char at(std::size_t pos) const { return line_[pos]; }
+
+    // Leading blanks do not take a line's head away.
+    bool atHead() const {
+        return tokens_.empty() || (tokens_.size() == 1 && tokens_[0].type == TokenType::space);
+    }
+
+    std::size_t emit(std::size_t begin, std::size_t end, TokenType type) {
+        tokens_.push_back(Token{line_.substr(begin, end - begin), type});
+        return end;
+    }
+
+    template <typename Pred>
+    std::size_t skipWhile(std::size_t pos, Pred pred) const {
+        while (pos < size() && pred(at(pos))) ++pos;
+        return pos;
+    }
+
+    // The current byte whatever it is, then word characters.
+    std::size_t wordEnd(std::size_t pos) const { return skipWhile(pos + 1, isWordChar); }
+    std::size_t digitRunEnd(std::size_t pos) const { return skipWhile(pos + 1, isDigit); }
+    std::size_t highRunEnd(std::size_t pos) const { return skipWhile(pos, isHigh); }
+
+    std::size_t bracketedEnd(std::size_t pos, char open, char close) const {
+        for (std::size_t i = pos + 1; i < size(); ++i) {
+            if (at(i) == close) return i + 1;
+            if (at(i) == open) throw TokenizeError("invalid markup nest");
+        }
+        return size();
+    }
+
+    std::size_t step(std::size_t pos) {
+        const char c = at(pos);
+        switch (c) {
+        case ' ':
+        case '\t':
+            return emit(pos, skipWhile(pos, [](char b) { return b == ' ' || b == '\t'; }),
+                        TokenType::space);
+        case ';':
+            return emit(pos, size(), TokenType::comment);
+        case '"': {
+            const std::size_t close = line_.find('"', pos + 1);
+            return emit(pos, close == std::string_view::npos ? size() : close + 1,
+                        TokenType::stringLiteral);
+        }
+        case '*':
+            return label(pos);
+        case '%':
+            return variable(pos, TokenType::numVar);
+        case '$':
+            return variable(pos, TokenType::strVar);
+        case '?':
+            return variable(pos, TokenType::arrayVar);
+        case '#':
+            return color(pos);
+        case '!':
+            return exclamation(pos);
+        case '(':
+            return parenthesis(pos);
+        case ')':
+            return emit(pos, pos + 1, TokenType::rightParen);
+        case '[':
+            if (atHead()) return emit(pos, bracketedEnd(pos, '[', ']'), TokenType::bracketText);
+            return emit(pos, pos + 1, TokenType::leftBracket);
+        case ']':
+            return emit(pos, pos + 1, TokenType::rightBracket);
+        case '<':
+            if (isMarkup(pos)) return emit(pos, bracketedEnd(pos, '<', '>'), TokenType::markup);
+            return emit(pos, pos + 1, TokenType::operator_);
+        case '/':
+            return emit(pos, pos + 1, isLast(pos) ? TokenType::textCtrl : TokenType::operator_);
+        case '_':
+            if (isLast(pos) || !isWordChar(at(pos + 1)))
+                return emit(pos, pos + 1, TokenType::textCtrl);
+            return emit(pos, wordEnd(pos), TokenType::symbol);
+        case '@':
+        case '\\':
+            return emit(pos, pos + 1, TokenType::textCtrl);
+        case '&':
+        case '+':
+        case '-':
+        case ':':
+        case '=':
+            return emit(pos, pos + 1, TokenType::operator_);
+        default:
+            break;
+        }
+        if (isDigit(c)) return emit(pos, digitRunEnd(pos), TokenType::number);
+        if (isLetter(c)) return emit(pos, wordEnd(pos), TokenType::symbol);
+        if (isHigh(c)) return emit(pos, highRunEnd(pos), TokenType::textRun);
+        return emit(pos, pos + 1, TokenType::otherChar);
+    }
+
+    std::size_t label(std::size_t pos) {
+        const bool head = atHead();
+        if (isLast(pos)) return emit(pos, pos + 1, head ? TokenType::label : TokenType::labelRef);
+        if (!isWordStart(at(pos + 1))) return emit(pos, pos + 1, TokenType::operator_);
+        const std::size_t end = wordEnd(pos + 1);
+        if (!head) return emit(pos, end, TokenType::labelRef);
+        const std::string_view name = line_.substr(pos + 1, end - pos - 1);
+        const bool reserved = name == "start" || name == "define" || name == "customsel";
+        return emit(pos, end, reserved ? TokenType::reservedLabel : TokenType::label);
+    }
+
+    static bool isSecondSigil(char sigil, char next) {
+        if (sigil == '?') return next == '%';
+        return next == '%' || next == '?';
+    }
+
+    std::size_t variable(std::size_t pos, TokenType type) {
+        if (isLast(pos) || (at(pos + 1) == '%' && isLast(pos + 1)))
+            throw TokenizeError("input symbol or number to line bottom");
+        std::size_t name = pos + 1;
+        if (isSecondSigil(at(pos), at(name))) {
+            if (isLast(name)) throw TokenizeError("input symbol or number");
+            ++name;
+        }
+        if (isWordStart(at(name))) return emit(pos, wordEnd(name), type);
+        if (isDigit(at(name))) return emit(pos, digitRunEnd(name), type);
+        throw TokenizeError("input symbol or number");
+    }
+
+    std::size_t color(std::size_t pos) {
+        const std::size_t end = skipWhile(pos + 1, isHexDigit);
+        if (end - pos != 7) throw TokenizeError("the format of color is #[0-9a-fA-F]{6}");
+        return emit(pos, end, TokenType::color);
+    }
+
+    std::size_t exclamation(std::size_t pos) {
+        if (isLast(pos)) throw TokenizeError("input 'd', 's', 'sd', 'w' to line bottom");
+        if (at(pos + 1) == '=') return emit(pos, pos + 2, TokenType::operator_);
+        const std::size_t end = wordEnd(pos + 1);
+        const std::string_view text = line_.substr(pos, end - pos);
+        if (text != "!d" && text != "!s" && text != "!w" && text != "!sd")
+            throw TokenizeError("input 'd', 's', 'sd', 'w' follow '!'");
+        return emit(pos, end, TokenType::textCtrl);
+    }
+
+    std::size_t parenthesis(std::size_t pos) {
+        if (isLast(pos)) throw TokenizeError("not found ')'.");
+        if (isRuby(pos)) return emit(pos, bracketedEnd(pos, '(', ')'), TokenType::ruby);
+        return emit(pos, pos + 1, TokenType::leftParen);
+    }
+
+    // "(", non-ASCII base text, "/", non-ASCII reading (maybe empty), ")".
+    bool isRuby(std::size_t pos) const {
+        const char first = at(pos + 1);
+        if (isLetter(first) || isDigit(first) || first == '%' || first == '?') return false;
+        if (!isHigh(first))
+            throw TokenizeError(std::string("unexpected character '") + first +
+                                "' just after '('.");
+        const std::size_t slash = highRunEnd(pos + 1);
+        if (slash == size() || at(slash) != '/') throw TokenizeError("bad ruby format");
+        const std::size_t close = highRunEnd(slash + 1);
+        return close < size() && at(close) == ')';
+    }
+
+    // "<", digits, non-ASCII bytes, ">".
+    bool isMarkup(std::size_t pos) const {
+        const std::size_t end = highRunEnd(skipWhile(pos + 1, isDigit));
+        return end < size() && at(end) == '>';
+    }
+
+    std::string_view line_;
+    TokenList tokens_;
+};
+
+}  // namespace
+
+std::vector<TokenList> tokenize(const std::vector<std::string_view>& lines) {
+    std::vector<TokenList> result;
+    result.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            result.push_back(tokenizeLine(lines[i]));
+        } catch (const TokenizeError& error) {
+            throw TokenizeError(std::to_string(i) + ": " + error.what());
+        }
+    }
+    return result;
+}
+
+TokenList tokenizeLine(std::string_view line) { return LineTokenizer(line).run(); }
+
+bool isParameterType(TokenType type) {
+    switch (type) {
+    case TokenType::textRun:
+    case TokenType::comment:
+    case TokenType::textCtrl:
+    case TokenType::ruby:
+    case TokenType::bracketText:
+    case TokenType::markup:
+    case TokenType::leftBracket:
+    case TokenType::rightBracket:
+    case TokenType::otherChar:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void dumpToken(std::ostream& out, const Token& token) {
+    out << static_cast<int>(token.type) << ":(" << token.text.size() << "):" << token.text;
+}
+
+}  // namespace nscr

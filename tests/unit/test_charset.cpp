@@ -1,0 +1,123 @@
+// library: sceneport_nscr
+#include "import/nscr/charset.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+using nscr::fromShiftJis;
+using nscr::toShiftJis;
+
+// The U+FFFD replacement character in UTF-8.
+const std::string fffd = "\xEF\xBF\xBD";
+
+struct RoundTrip {
+    const char* name;
+    std::string sjis;
+    std::string utf8;
+};
+
+// Texts that the code page holds exactly: they convert the same both ways.
+const RoundTrip roundTrips[] = {
+    {"empty", "", ""},
+    {"ascii", "bg \"a.png\",1 ;c\\d~", "bg \"a.png\",1 ;c\\d~"},
+    {"hiragana", "\x82\xa0\x82\xa2", "あい"},
+    {"kanji", "\x8a\xbf\x8e\x9a", "漢字"},
+    {"mixed with ascii", "\x8a\xbf(\x82\xa9/x)\\", "漢(か/x)\\"},
+    {"halfwidth katakana", "\xb1\xb2", "ｱｲ"},
+    {"extension of the code page", "\x87\x40\x81\x60", "①～"},
+    {"backslash stays after japanese", "\x82\xa0\x5c", "あ\\"},
+};
+
+class CharsetRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CharsetRoundTrip, DecodesAndEncodes) {
+    const RoundTrip& c = GetParam();
+    EXPECT_EQ(fromShiftJis(c.sjis), c.utf8);
+    EXPECT_EQ(toShiftJis(c.utf8), c.sjis);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CharsetRoundTrip, testing::ValuesIn(roundTrips),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+struct OneWay {
+    std::string input;
+    std::string expected;
+};
+
+TEST(Charset, DecodingReplacesBadBytesAndGoesOn) {
+    const OneWay cases[] = {
+        {"\x82\xa0\xff\x82\xa2", "あ" + fffd + "い"},     // byte never valid
+        {std::string("\x80", 1), fffd},                  // undefined single byte
+        {"a\xa0" "b", "a" + fffd + "b"},                 // undefined single byte
+        {"\x82\xa0\x82", "あ" + fffd},                    // lead byte cut by the end
+        {"\x82 x", fffd + " x"},                          // lead byte with a bad trail
+        {"\xfd\xfe", fffd + fffd},                        // one replacement per byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(fromShiftJis(c.input), c.expected) << c.input;
+}
+
+TEST(Charset, EncodingReplacesWhatTheCodePageLacks) {
+    const OneWay cases[] = {
+        {"a€b", "a?b"},                                   // not in the code page
+        {"\xF0\x9F\x98\x80", "?"},                         // four-byte character, one "?"
+        {"あ\xffい", "\x82\xa0?\x82\xa2"},                  // invalid UTF-8 byte
+        {"x\xE3\x81", "x??"},                              // sequence cut by the end
+        {"\xED\xA0\x80", "???"},                           // encoded surrogate is not UTF-8
+        {fffd, "?"},                                       // what decoding put in
+    };
+    for (const auto& c : cases) EXPECT_EQ(toShiftJis(c.input), c.expected) << c.input;
+}
+
+TEST(Charset, NulEndsTheTextBothWays) {
+    const OneWay decode[] = {
+        {std::string("ab\0cd", 5), "ab"},
+        {std::string("\x82\xa0\0\x82\xa2", 5), "あ"},
+        {std::string("\0\x82\xa0", 3), ""},
+    };
+    for (const auto& c : decode) EXPECT_EQ(fromShiftJis(c.input), c.expected);
+    const OneWay encode[] = {
+        {std::string("ab\0cd", 5), "ab"},
+        {std::string("あ\0い", 7), "\x82\xa0"},
+        {std::string("x\0あ", 5), "x"},
+    };
+    for (const auto& c : encode) EXPECT_EQ(toShiftJis(c.input), c.expected);
+}
+
+// A long input converts whole: the output outgrows any first guess of its
+// size, and replacements, sparse or dense, land where they belong while the
+// characters around them stay intact.
+TEST(Charset, LongInputConvertsWhole) {
+    std::string sjis, utf8, encoded;
+    for (int i = 0; i < 200000; ++i) {
+        sjis += "\xb1\x82\xa0";  // ｱあ: one and two bytes, three UTF-8 bytes each
+        utf8 += "ｱあ";
+        encoded += "\xb1\x82\xa0";
+        if (i % 997 == 0 || (i > 1000 && i < 1100)) {
+            sjis += '\xff';
+            utf8 += "€";
+            encoded += '?';
+        }
+    }
+    std::string decoded = utf8;  // the same text with U+FFFD for each euro sign
+    for (std::size_t at = 0; (at = decoded.find("€", at)) != std::string::npos;)
+        decoded.replace(at, 3, fffd);
+
+    const std::string fromSjis = fromShiftJis(sjis);
+    EXPECT_EQ(fromSjis.size(), decoded.size());
+    EXPECT_TRUE(fromSjis == decoded);
+
+    const std::string toSjis = toShiftJis(utf8);
+    EXPECT_EQ(toSjis.size(), encoded.size());
+    EXPECT_TRUE(toSjis == encoded);
+}
+
+}  // namespace

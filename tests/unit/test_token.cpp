@@ -1,0 +1,309 @@
+// library: sceneport_nscr
+#include "import/nscr/token.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using nscr::Token;
+using nscr::TokenType;
+using T = TokenType;
+
+using Expected = std::vector<std::pair<TokenType, std::string>>;
+
+struct LineCase {
+    std::string line;
+    Expected tokens;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.line; }
+
+std::string caseIndex(const testing::TestParamInfo<LineCase>& info) {
+    return std::to_string(info.index);
+}
+
+// Renders tokens as "type:text|..." so that a failing case shows them all.
+template <typename List>
+std::string render(const List& tokens) {
+    std::string out;
+    for (const auto& token : tokens) {
+        if constexpr (std::is_same_v<typename List::value_type, Token>)
+            out += std::to_string(static_cast<int>(token.type)) + ":" + std::string(token.text);
+        else
+            out += std::to_string(static_cast<int>(token.first)) + ":" + token.second;
+        out += "|";
+    }
+    return out;
+}
+
+const LineCase lineCases[] = {
+    // blanks and comments
+    {"", {}},
+    {" \t  ", {{T::space, " \t  "}}},
+    {"; note", {{T::comment, "; note"}}},
+    {"ok; (あい #1 !x", {{T::symbol, "ok"}, {T::comment, "; (あい #1 !x"}}},
+    {"a;b \"c\" ;d", {{T::symbol, "a"}, {T::comment, ";b \"c\" ;d"}}},
+    // labels
+    {"*start", {{T::reservedLabel, "*start"}}},
+    {"  *define", {{T::space, "  "}, {T::reservedLabel, "*define"}}},
+    {"*customsel", {{T::reservedLabel, "*customsel"}}},
+    {"*Start", {{T::label, "*Start"}}},
+    {"*start2", {{T::label, "*start2"}}},
+    {"*label1 ;x", {{T::label, "*label1"}, {T::space, " "}, {T::comment, ";x"}}},
+    {"goto *label1", {{T::symbol, "goto"}, {T::space, " "}, {T::labelRef, "*label1"}}},
+    {"a *b", {{T::symbol, "a"}, {T::space, " "}, {T::labelRef, "*b"}}},
+    {"goto *start", {{T::symbol, "goto"}, {T::space, " "}, {T::labelRef, "*start"}}},
+    {"*", {{T::label, "*"}}},
+    {"goto *", {{T::symbol, "goto"}, {T::space, " "}, {T::labelRef, "*"}}},
+    {"2*3", {{T::number, "2"}, {T::operator_, "*"}, {T::number, "3"}}},
+    {"*_a", {{T::label, "*_a"}}},
+    {"* 1", {{T::operator_, "*"}, {T::space, " "}, {T::number, "1"}}},
+    // strings
+    {"mov $1,\"abc\"",
+     {{T::symbol, "mov"}, {T::space, " "}, {T::strVar, "$1"}, {T::otherChar, ","},
+      {T::stringLiteral, "\"abc\""}}},
+    {"\"ab;c", {{T::stringLiteral, "\"ab;c"}}},
+    {"\"a;b\";c", {{T::stringLiteral, "\"a;b\""}, {T::comment, ";c"}}},
+    {"\"\"\"", {{T::stringLiteral, "\"\""}, {T::stringLiteral, "\""}}},
+    // operators and other characters
+    {"if %0 >= 1",
+     {{T::symbol, "if"}, {T::space, " "}, {T::numVar, "%0"}, {T::space, " "},
+      {T::otherChar, ">"}, {T::operator_, "="}, {T::space, " "}, {T::number, "1"}}},
+    {"%0!=1", {{T::numVar, "%0"}, {T::operator_, "!="}, {T::number, "1"}}},
+    {"&+-:=",
+     {{T::operator_, "&"}, {T::operator_, "+"}, {T::operator_, "-"}, {T::operator_, ":"},
+      {T::operator_, "="}}},
+    {",.{}'^>",
+     {{T::otherChar, ","}, {T::otherChar, "."}, {T::otherChar, "{"}, {T::otherChar, "}"},
+      {T::otherChar, "'"}, {T::otherChar, "^"}, {T::otherChar, ">"}}},
+    {"a)b]", {{T::symbol, "a"}, {T::rightParen, ")"}, {T::symbol, "b"}, {T::rightBracket, "]"}}},
+    // text controls
+    {"こんにちは@", {{T::textRun, "こんにちは"}, {T::textCtrl, "@"}}},
+    {"です\\", {{T::textRun, "です"}, {T::textCtrl, "\\"}}},
+    {"x/", {{T::symbol, "x"}, {T::textCtrl, "/"}}},
+    {"1/2", {{T::number, "1"}, {T::operator_, "/"}, {T::number, "2"}}},
+    {"/", {{T::textCtrl, "/"}}},
+    {"!w!s!d!sd",
+     {{T::textCtrl, "!w"}, {T::textCtrl, "!s"}, {T::textCtrl, "!d"}, {T::textCtrl, "!sd"}}},
+    {"あ!sd", {{T::textRun, "あ"}, {T::textCtrl, "!sd"}}},
+    {"a_b _", {{T::symbol, "a_b"}, {T::space, " "}, {T::textCtrl, "_"}}},
+    {"_x", {{T::symbol, "_x"}}},
+    {"_1", {{T::symbol, "_1"}}},
+    {"_", {{T::textCtrl, "_"}}},
+    {"_あ", {{T::textCtrl, "_"}, {T::textRun, "あ"}}},
+    // numbers and words
+    {"abc_9x 0123", {{T::symbol, "abc_9x"}, {T::space, " "}, {T::number, "0123"}}},
+    {"12ab", {{T::number, "12"}, {T::symbol, "ab"}}},
+    // variables
+    {"%10", {{T::numVar, "%10"}}},
+    {"%name", {{T::numVar, "%name"}}},
+    {"%%10", {{T::numVar, "%%10"}}},
+    {"%?arr", {{T::numVar, "%?arr"}}},
+    {"$3", {{T::strVar, "$3"}}},
+    {"$%3", {{T::strVar, "$%3"}}},
+    {"$?a", {{T::strVar, "$?a"}}},
+    {"?arr", {{T::arrayVar, "?arr"}}},
+    {"?%3", {{T::arrayVar, "?%3"}}},
+    {"%10abc", {{T::numVar, "%10"}, {T::symbol, "abc"}}},
+    {"%_a", {{T::numVar, "%_a"}}},
+    {"?arr[1][2]",
+     {{T::arrayVar, "?arr"}, {T::leftBracket, "["}, {T::number, "1"}, {T::rightBracket, "]"},
+      {T::leftBracket, "["}, {T::number, "2"}, {T::rightBracket, "]"}}},
+    // colors
+    {"#ff00FF", {{T::color, "#ff00FF"}}},
+    {"#ff00ffg", {{T::color, "#ff00ff"}, {T::symbol, "g"}}},
+    // ruby and parentheses
+    {"漢字(かんじ/かんじ)です",
+     {{T::textRun, "漢字"}, {T::ruby, "(かんじ/かんじ)"}, {T::textRun, "です"}}},
+    {"(あ/)", {{T::ruby, "(あ/)"}}},
+    {"(あ/い", {{T::leftParen, "("}, {T::textRun, "あ"}, {T::operator_, "/"}, {T::textRun, "い"}}},
+    {"(あ/", {{T::leftParen, "("}, {T::textRun, "あ"}, {T::textCtrl, "/"}}},
+    {"(あ/a)",
+     {{T::leftParen, "("}, {T::textRun, "あ"}, {T::operator_, "/"}, {T::symbol, "a"},
+      {T::rightParen, ")"}}},
+    {"(あ/い)(う/え)", {{T::ruby, "(あ/い)"}, {T::ruby, "(う/え)"}}},
+    {"(ab", {{T::leftParen, "("}, {T::symbol, "ab"}}},
+    {"(1+2)*3",
+     {{T::leftParen, "("}, {T::number, "1"}, {T::operator_, "+"}, {T::number, "2"},
+      {T::rightParen, ")"}, {T::operator_, "*"}, {T::number, "3"}}},
+    {"(%1)", {{T::leftParen, "("}, {T::numVar, "%1"}, {T::rightParen, ")"}}},
+    {"(?a)", {{T::leftParen, "("}, {T::arrayVar, "?a"}, {T::rightParen, ")"}}},
+    // square brackets
+    {"[名前]こんにちは", {{T::bracketText, "[名前]"}, {T::textRun, "こんにちは"}}},
+    {"  [a]b", {{T::space, "  "}, {T::bracketText, "[a]"}, {T::symbol, "b"}}},
+    {"[abc", {{T::bracketText, "[abc"}}},
+    {"[a]]", {{T::bracketText, "[a]"}, {T::rightBracket, "]"}}},
+    {"a[1]", {{T::symbol, "a"}, {T::leftBracket, "["}, {T::number, "1"}, {T::rightBracket, "]"}}},
+    {"[a][b[", {{T::bracketText, "[a]"}, {T::leftBracket, "["}, {T::symbol, "b"},
+                {T::leftBracket, "["}}},
+    // markup
+    {"<12あ>x", {{T::markup, "<12あ>"}, {T::symbol, "x"}}},
+    {"<>", {{T::markup, "<>"}}},
+    {"<12>", {{T::markup, "<12>"}}},
+    {"<あ>", {{T::markup, "<あ>"}}},
+    {"<12あい>", {{T::markup, "<12あい>"}}},
+    {"< 1>", {{T::operator_, "<"}, {T::space, " "}, {T::number, "1"}, {T::otherChar, ">"}}},
+    {"<a>", {{T::operator_, "<"}, {T::symbol, "a"}, {T::otherChar, ">"}}},
+    {"<あ1>", {{T::operator_, "<"}, {T::textRun, "あ"}, {T::number, "1"}, {T::otherChar, ">"}}},
+    {"a<", {{T::symbol, "a"}, {T::operator_, "<"}}},
+    {"%1<2", {{T::numVar, "%1"}, {T::operator_, "<"}, {T::number, "2"}}},
+};
+
+class TokenizeLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(TokenizeLine, GivesTypedTokensCoveringTheLine) {
+    const LineCase& c = GetParam();
+    const nscr::TokenList tokens = nscr::tokenizeLine(c.line);
+    EXPECT_EQ(render(tokens), render(c.tokens)) << c.line;
+
+    // Every token is a slice of the line, in order and without gaps.
+    std::size_t offset = 0;
+    for (const Token& token : tokens) {
+        EXPECT_EQ(token.text.data(), c.line.data() + offset) << c.line;
+        offset += token.text.size();
+    }
+    EXPECT_EQ(offset, c.line.size()) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TokenizeLine, testing::ValuesIn(lineCases), caseIndex);
+
+struct ErrorCase {
+    std::string line;
+    std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.line; }
+
+const ErrorCase errorCases[] = {
+    {"%", "input symbol or number to line bottom"},
+    {"x%%", "input symbol or number to line bottom"},
+    {"$%", "input symbol or number to line bottom"},
+    {"?%", "input symbol or number to line bottom"},
+    {"mov $", "input symbol or number to line bottom"},
+    {"%?", "input symbol or number"},
+    {"$?", "input symbol or number"},
+    {"% 1", "input symbol or number"},
+    {"%%%1", "input symbol or number"},
+    {"??a", "input symbol or number"},
+    {"$あ", "input symbol or number"},
+    {"%,1", "input symbol or number"},
+    {"#abc", "the format of color is #[0-9a-fA-F]{6}"},
+    {"#ff00ff0", "the format of color is #[0-9a-fA-F]{6}"},
+    {"#", "the format of color is #[0-9a-fA-F]{6}"},
+    {"#gg0000", "the format of color is #[0-9a-fA-F]{6}"},
+    {"a!", "input 'd', 's', 'sd', 'w' to line bottom"},
+    {"!w500", "input 'd', 's', 'sd', 'w' follow '!'"},
+    {"!x", "input 'd', 's', 'sd', 'w' follow '!'"},
+    {"!ws", "input 'd', 's', 'sd', 'w' follow '!'"},
+    {"! ", "input 'd', 's', 'sd', 'w' follow '!'"},
+    {"!あ", "input 'd', 's', 'sd', 'w' follow '!'"},
+    {"x(", "not found ')'."},
+    {"( 1)", "unexpected character ' ' just after '('."},
+    {"(-1)", "unexpected character '-' just after '('."},
+    {"((1)", "unexpected character '(' just after '('."},
+    {"(あい", "bad ruby format"},
+    {"(あい)", "bad ruby format"},
+    {"(あ", "bad ruby format"},
+    {"[abc[def]", "invalid markup nest"},
+    {" [[", "invalid markup nest"},
+    {"ok (あい", "bad ruby format"},
+};
+
+class TokenizeLineError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(TokenizeLineError, RaisesTheFixedMessage) {
+    const ErrorCase& c = GetParam();
+    try {
+        nscr::tokenizeLine(c.line);
+        ADD_FAILURE() << "no error for: " << c.line;
+    } catch (const nscr::TokenizeError& error) {
+        EXPECT_EQ(std::string(error.what()), c.message) << c.line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TokenizeLineError, testing::ValuesIn(errorCases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(Tokenize, GivesOneListPerLine) {
+    const std::vector<std::string_view> lines = {"*start", "", "bg \"a.png\",1"};
+    const auto result = nscr::tokenize(lines);
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(render(result[0]), render(Expected{{T::reservedLabel, "*start"}}));
+    EXPECT_TRUE(result[1].empty());
+    EXPECT_EQ(render(result[2]),
+              render(Expected{{T::symbol, "bg"}, {T::space, " "}, {T::stringLiteral, "\"a.png\""},
+                              {T::otherChar, ","}, {T::number, "1"}}));
+}
+
+TEST(Tokenize, PrefixesTheFirstFailingLineIndex) {
+    const std::vector<std::string_view> lines = {"a", "b", "#12", "(あい", "c"};
+    try {
+        nscr::tokenize(lines);
+        ADD_FAILURE() << "no error";
+    } catch (const nscr::TokenizeError& error) {
+        EXPECT_EQ(std::string(error.what()), "2: the format of color is #[0-9a-fA-F]{6}");
+    }
+}
+
+TEST(Token, DumpWritesTypeLengthAndText) {
+    const std::pair<Token, std::string> cases[] = {
+        {Token{"%1", T::numVar}, "7:(2):%1"},
+        {Token{"あい", T::textRun}, "0:(6):あい"},
+        {Token{"", T::textRun}, "0:(0):"},
+        {Token{"!=", T::operator_}, "17:(2):!="},
+        {Token{",", T::otherChar}, "25:(1):,"},
+    };
+    for (const auto& [token, expected] : cases) {
+        std::ostringstream out;
+        nscr::dumpToken(out, token);
+        EXPECT_EQ(out.str(), expected);
+    }
+}
+
+TEST(Token, DefaultIsEmptyTextRun) {
+    const Token token;
+    EXPECT_TRUE(token.text.empty());
+    EXPECT_EQ(token.type, T::textRun);
+}
+
+TEST(Token, ParameterTypes) {
+    const std::pair<TokenType, bool> cases[] = {
+        {T::textRun, false},       {T::space, true},         {T::comment, false},
+        {T::stringLiteral, true},  {T::reservedLabel, true}, {T::label, true},
+        {T::labelRef, true},       {T::numVar, true},        {T::strVar, true},
+        {T::arrayVar, true},       {T::color, true},         {T::number, true},
+        {T::symbol, true},         {T::textCtrl, false},     {T::operator_, true},
+        {T::ruby, false},          {T::bracketText, false},  {T::markup, false},
+        {T::leftParen, true},      {T::rightParen, true},    {T::leftBracket, false},
+        {T::rightBracket, false},  {T::otherChar, false},
+    };
+    for (const auto& [type, expected] : cases)
+        EXPECT_EQ(nscr::isParameterType(type), expected) << static_cast<int>(type);
+}
+
+// A long line of ruby-like groups that never close, and one of real groups,
+// come out token for token (the look-aheads must not lose their place).
+TEST(Tokenize, LongLinesKeepEveryToken) {
+    std::string open, ruby;
+    for (int i = 0; i < 100000; ++i) {
+        open += "(あ/い";
+        ruby += "(あ/い)";
+    }
+    const auto openTokens = nscr::tokenizeLine(open);
+    ASSERT_EQ(openTokens.size(), 400000u);
+    EXPECT_EQ(openTokens[399996].type, T::leftParen);
+    EXPECT_EQ(openTokens[399999].text, "い");
+
+    const auto rubyTokens = nscr::tokenizeLine(ruby);
+    ASSERT_EQ(rubyTokens.size(), 100000u);
+    EXPECT_EQ(rubyTokens.back().text, "(あ/い)");
+    EXPECT_EQ(rubyTokens.back().type, T::ruby);
+}
+
+}  // namespace
