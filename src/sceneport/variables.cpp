@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "import/nscr/charset.h"
 #include "import/nscr/token.h"
 #include "import/nscr/util.h"
 
@@ -19,8 +20,10 @@ constexpr const char* badParameters = "パラメータが不正です";
 constexpr std::int32_t firstSystemIndex = 200;
 
 [[noreturn]] void rejectToken(const Token& token, ForwardRun& run) {
-    // The dump has no line end: the driver's report continues the line.
-    nscr::dumpToken(run.out, token);
+    // Printed like the rest of the driver's report, in the console code page;
+    // the dump has no line end, so the report continues the line.
+    const std::string printed = nscr::toShiftJis(token.text);
+    nscr::dumpToken(run.out, Token{printed, token.type});
     throw ConversionError(unexpectedCode);
 }
 

@@ -218,6 +218,8 @@ TEST(Variables, ConditionalJump) {
         {"if %0==LIMIT", unexpectedLineEnd},
         {"if %0==1 ;note", unexpectedCode, "", "2:(5):;note"},
         {"if *a", unexpectedCode, "", "6:(2):*a"},
+        // the dump is in the console code page, like the driver's report
+        {"if %0==1 です", unexpectedCode, "", "0:(4):\x82\xc5\x82\xb7"},
         {"if %0==1 goto", badParameters},
         {"if %0==1 goto end", badParameters},
         {"if %%1==1 goto *a", indirect, "==1 goto *a"},
