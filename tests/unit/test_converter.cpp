@@ -311,6 +311,21 @@ TEST(Input, ANulByteEndsTheScript) {
     EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br");
 }
 
+TEST(ExampleScenario, ConvertsToItsCheckedInDocument) {
+    const std::filesystem::path source(SCENEPORT_SOURCE_DIR);
+    const std::filesystem::path example = source / "examples" / "scenario";
+    const std::string script = common::readWholeFile(example / "00.txt");
+    const std::string expected = common::readWholeFile(example / "main.html");
+    std::ostringstream out;
+    ForwardResult result = convertScriptToDocument(Options{}, script, out);
+    ASSERT_EQ(result.exitCode, 0) << out.str();
+    EXPECT_EQ(result.document.toText(), expected);
+    // The end-to-end case converts copies of the same two files.
+    const std::filesystem::path e2e = source / "tests" / "e2e" / "cases" / "fwd-example";
+    EXPECT_EQ(common::readWholeFile(e2e / "input" / "00.txt"), script);
+    EXPECT_EQ(common::readWholeFile(e2e / "files" / "main.html"), expected);
+}
+
 class ConvertScript : public ::testing::Test {
 protected:
     void SetUp() override {
