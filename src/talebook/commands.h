@@ -34,6 +34,26 @@ struct Tag {
 
 // `indentString(n)`: n / 2 TAB characters.
 std::string indentString(unsigned indent);
+void appendIndent(std::string& out, unsigned indent);
+
+// Children of a paragraph or navigation block written at indent value n are
+// written at 2 × n. Doubling per level would wrap the unsigned value after a
+// few dozen nested paragraphs (and ask for absurd indentation long before),
+// so the child indent stops growing at maxChildIndent (64 TABs): documents
+// nested up to five paragraphs deep inside the contents keep the exact 2 × n.
+// An indent already above the cap is handed on unchanged.
+inline constexpr unsigned maxChildIndent = 128;
+unsigned childIndent(unsigned indent);
+
+// Receives a command's written lines one at a time, so that a whole document
+// is written into one string without a list of lines per command.
+class LineWriter {
+public:
+    virtual ~LineWriter() = default;
+    // Starts a new line and returns the string to append its text to; the
+    // reference is valid until the next call.
+    virtual std::string& startLine() = 0;
+};
 
 class Command {
 public:
@@ -43,6 +63,9 @@ public:
     virtual void appendTo(Element& parent) const = 0;
     virtual std::vector<std::string> toLines(unsigned indent) const = 0;
     virtual void accept(ContentsVisitor& visitor) const = 0;
+    // The lines of toLines (indent), handed to the writer. The classes here
+    // write them directly; the default goes through toLines.
+    virtual void writeLines(LineWriter& writer, unsigned indent) const;
 };
 
 // A command written as exactly one element in compact form.
@@ -50,7 +73,11 @@ class InlineCommand : public Command {
 public:
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
     virtual Element toElement() const = 0;
+    // Appends the compact form of toElement (); the classes here write it
+    // without building the element.
+    virtual void appendCompact(std::string& out) const;
 };
 
 // An inline command that carries an attribute map.
@@ -59,6 +86,7 @@ public:
     Attributes attributes;
 
     Element toElement() const override;
+    void appendCompact(std::string& out) const override;
     virtual void setAttribute(std::string_view name, std::string value);
     // The stored value (possibly empty), or nothing when the name is absent.
     virtual std::optional<std::string_view> getAttribute(std::string_view name) const;
@@ -71,12 +99,17 @@ public:
     void accept(ContentsVisitor& visitor) const override;
 };
 
+// Paragraphs read from a document may nest arbitrarily deep: writing,
+// visiting and destroying them walk the nesting without recursion.
 class P final : public Command {
 public:
     CommandList children;
+    P() = default;
+    ~P() override;
     std::string_view elementName() const override { return "p"; }
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
     // Visits each child in order; a paragraph is never visited itself.
     void accept(ContentsVisitor& visitor) const override;
 };
@@ -137,6 +170,7 @@ public:
     std::string_view elementName() const override { return ""; }
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
     void accept(ContentsVisitor& visitor) const override;
     const std::string& text() const { return text_; }
 
@@ -151,6 +185,7 @@ public:
     static std::shared_ptr<H1> fromElement(const Tag& tag, std::string text);
     std::string_view elementName() const override { return "h1"; }
     Element toElement() const override;
+    void appendCompact(std::string& out) const override;
     // Raises "Can not accept.": a heading is read through its Nav.
     void accept(ContentsVisitor& visitor) const override;
     void setText(std::string text) { text_ = std::move(text); }
@@ -167,6 +202,7 @@ public:
     static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
     std::string_view elementName() const override { return "a"; }
     Element toElement() const override;
+    void appendCompact(std::string& out) const override;
     void accept(ContentsVisitor& visitor) const override;
     void setText(std::string text) { text_ = std::move(text); }
     const std::string& text() const { return text_; }
@@ -184,9 +220,12 @@ public:
     std::string_view elementName() const override { return "nav"; }
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
     void accept(ContentsVisitor& visitor) const override;
 };
 
+// Parens missing from a Ruby read with fewer than two "rp" elements are
+// written as empty texts.
 class Ruby final : public Command {
 public:
     std::string base;
@@ -197,6 +236,7 @@ public:
     std::string_view elementName() const override { return "ruby"; }
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
     void accept(ContentsVisitor& visitor) const override;
 };
 
@@ -231,8 +271,9 @@ public:
     static std::shared_ptr<TBLet> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "tb_let"; }
     void accept(ContentsVisitor& visitor) const override;
-    // "name" split at ":": scope is the first part, variable the second (empty
-    // when there is no such part).
+    // "name" split at ":": scope is the first part (the whole name when it
+    // has no ":"), variable the second (empty when there is no such part).
+    // Both are empty when "name" is absent.
     std::string scope() const;
     std::string variable() const;
     std::optional<std::string_view> name() const { return getAttribute("name"); }
@@ -255,7 +296,9 @@ public:
     TBNop() = default;
     explicit TBNop(std::string text) : text_(std::move(text)) {}
     std::string_view elementName() const override { return "tb_nop"; }
+    // Holds one text node when the text is not empty (as H1 and A do).
     Element toElement() const override;
+    void appendCompact(std::string& out) const override;
     void accept(ContentsVisitor& visitor) const override;
     const std::string& text() const { return text_; }
 
@@ -287,6 +330,7 @@ public:
     std::string_view elementName() const override { return ""; }
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
     void accept(ContentsVisitor& visitor) const override;
 };
 

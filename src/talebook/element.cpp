@@ -1,1 +1,292 @@
 #include "talebook/element.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace talebook {
+namespace {
+
+constexpr std::array<std::string_view, 16> commandAttributeOrder{
+    "title", "loop", "src",      "text", "time", "calc",  "maxlength", "cond",
+    "tate_pos", "autoplay", "yoko_pos", "href", "name", "id", "album", "placeholder"};
+
+std::size_t commandAttributeRank(std::string_view name) {
+    for (std::size_t i = 0; i < commandAttributeOrder.size(); ++i)
+        if (commandAttributeOrder[i] == name) return i;
+    return commandAttributeOrder.size();
+}
+
+// An element with the given one's name, attributes and text but no children.
+Element shallowCopy(const Element& source) {
+    Element copy(source.name, source.attributes);
+    copy.isText = source.isText;
+    copy.text = source.text;
+    return copy;
+}
+
+bool isDecimal(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isXmlChar(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// "&#digits;" or "&#xhex;" at the start of `ref`: the code point and the
+// length of the reference, or length 0 when it is not one or names a
+// character XML does not allow.
+std::pair<std::uint32_t, std::size_t> characterReference(std::string_view ref) {
+    if (ref.size() < 4 || ref[1] != '#') return {0, 0};
+    const bool hex = ref[2] == 'x';
+    std::size_t i = hex ? 3 : 2;
+    const std::size_t digitsStart = i;
+    std::uint32_t value = 0;
+    for (; i < ref.size() && ref[i] != ';'; ++i) {
+        const int digit = hex ? hexValue(ref[i]) : (isDecimal(ref[i]) ? ref[i] - '0' : -1);
+        if (digit < 0) return {0, 0};
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        if (value > 0x10FFFF) return {0, 0};  // also keeps the sum from wrapping
+    }
+    if (i == ref.size() || i == digitsStart || !isXmlChar(value)) return {0, 0};
+    return {value, i + 1};
+}
+
+// The entity or character reference at the start of `ref` (which begins with
+// "&"), appended decoded; returns its length, or 0 when it is none of them.
+std::size_t appendReference(std::string& out, std::string_view ref) {
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
+    for (const auto& [entity, character] : entities) {
+        if (ref.starts_with(entity)) {
+            out += character;
+            return entity.size();
+        }
+    }
+    const auto [codePoint, length] = characterReference(ref);
+    if (length != 0) appendUtf8(out, codePoint);
+    return length;
+}
+
+void appendStartTag(std::string& out, const Element& element) {
+    out += '<';
+    out += element.name;
+    appendCommandAttributes(out, element.attributes);
+}
+
+void appendEndTag(std::string& out, const Element& element) {
+    out += "</";
+    out += element.name;
+    out += '>';
+}
+
+}  // namespace
+
+Element::Element(std::string name, Attributes attributes)
+    : name(std::move(name)), attributes(std::move(attributes)) {}
+
+Element::Element(const Element& other) : Element(shallowCopy(other)) {
+    // Level by level through an explicit list: each copied child is filled
+    // after its parent's list is complete, so the pointers stay valid.
+    std::vector<std::pair<const Element*, Element*>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        target->children.reserve(source->children.size());
+        for (const Element& child : source->children) target->children.push_back(shallowCopy(child));
+        for (std::size_t i = 0; i < source->children.size(); ++i)
+            if (!source->children[i].children.empty())
+                pending.emplace_back(&source->children[i], &target->children[i]);
+    }
+}
+
+Element& Element::operator=(const Element& other) {
+    if (this != &other) *this = Element(other);
+    return *this;
+}
+
+Element& Element::operator=(Element&& other) noexcept {
+    if (this == &other) return *this;
+    // `other` may live inside this element's own subtree; take it out first.
+    Element taken(std::move(other));
+    std::swap(name, taken.name);
+    std::swap(attributes, taken.attributes);
+    std::swap(children, taken.children);
+    std::swap(isText, taken.isText);
+    std::swap(text, taken.text);
+    return *this;
+}
+
+Element::~Element() {
+    if (children.empty()) return;
+    // Flattens the subtree into one list, so every element is destroyed with
+    // no children of its own left.
+    std::vector<Element> pending = std::move(children);
+    while (!pending.empty()) {
+        Element last = std::move(pending.back());
+        pending.pop_back();
+        for (Element& child : last.children) pending.push_back(std::move(child));
+        last.children.clear();
+    }
+}
+
+Element Element::textNode(std::string text) {
+    Element node;
+    node.isText = true;
+    node.text = std::move(text);
+    return node;
+}
+
+Element& Element::appendChild(Element child) {
+    children.push_back(std::move(child));
+    return children.back();
+}
+
+std::string escapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscapedText(out, text);
+    return out;
+}
+
+void appendEscapedText(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = text.find_first_of("&\"'<>"); i != std::string_view::npos;
+         i = text.find_first_of("&\"'<>", start)) {
+        out.append(text, start, i - start);
+        switch (text[i]) {
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            case '<': out += "&lt;"; break;
+            default: out += "&gt;"; break;
+        }
+        start = i + 1;
+    }
+    out.append(text, start);
+}
+
+std::string decodeValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    appendDecodedValue(out, value);
+    return out;
+}
+
+void appendDecodedValue(std::string& out, std::string_view value) {
+    std::size_t start = 0;
+    for (std::size_t i = value.find('&'); i != std::string_view::npos; i = value.find('&', start)) {
+        out.append(value, start, i - start);
+        const std::size_t length = appendReference(out, value.substr(i));
+        if (length == 0) {
+            out += '&';  // not a reference: the "&" stays as written
+            start = i + 1;
+        } else {
+            start = i + length;
+        }
+    }
+    out.append(value, start);
+}
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    const std::size_t decodedStart = out.size();
+    appendDecodedValue(out, value);
+    // A double quote would end the value early; it is the one character that
+    // is written as a reference again.
+    if (const std::size_t quote = out.find('"', decodedStart); quote != std::string::npos) {
+        const std::string tail = out.substr(quote);
+        out.resize(quote);
+        std::size_t start = 0;
+        for (std::size_t i = tail.find('"'); i != std::string::npos; i = tail.find('"', start)) {
+            out.append(tail, start, i - start);
+            out += "&quot;";
+            start = i + 1;
+        }
+        out.append(tail, start);
+    }
+    out += '"';
+}
+
+void appendCommandAttributes(std::string& out, const Attributes& attributes) {
+    // Each name occurs once, so the listed ones fall into fixed slots.
+    std::array<const Attributes::Entry*, commandAttributeOrder.size()> listed{};
+    bool anyOther = false;
+    for (const auto& entry : attributes) {
+        const std::size_t rank = commandAttributeRank(entry.first);
+        if (rank < listed.size())
+            listed[rank] = &entry;
+        else
+            anyOther = true;
+    }
+    for (const auto* entry : listed)
+        if (entry) appendAttribute(out, entry->first, entry->second);
+    if (!anyOther) return;
+    for (const auto& [name, value] : attributes)
+        if (commandAttributeRank(name) == listed.size()) appendAttribute(out, name, value);
+}
+
+std::string compactForm(const Element& element) {
+    std::string out;
+    appendCompactForm(out, element);
+    return out;
+}
+
+void appendCompactForm(std::string& out, const Element& element) {
+    // An explicit list of open elements instead of recursion: a tree written
+    // from a read document may nest arbitrarily deep.
+    std::vector<std::pair<const Element*, std::size_t>> open;
+    const Element* next = &element;
+    for (;;) {
+        if (next) {
+            if (next->isText) {
+                appendEscapedText(out, next->text);
+            } else {
+                appendStartTag(out, *next);
+                if (next->children.empty()) {
+                    out += " />";
+                } else {
+                    out += '>';
+                    open.emplace_back(next, 0);
+                }
+            }
+            next = nullptr;
+        }
+        if (open.empty()) return;
+        auto& [parent, index] = open.back();
+        if (index < parent->children.size()) {
+            next = &parent->children[index++];
+        } else {
+            appendEndTag(out, *parent);
+            open.pop_back();
+        }
+    }
+}
+
+}  // namespace talebook

@@ -15,12 +15,24 @@ using Attributes = common::OrderedMap;
 
 // An element or a text node. A text node has `isText` set and holds its text
 // unescaped in `text`; an element has a name, attributes and children.
+//
+// A document read from text can nest paragraphs as deep as it likes, so the
+// tree is copied and destroyed without recursion (the implicit members would
+// recurse once per level and overflow the stack).
 struct Element {
     std::string name;
     Attributes attributes;
     std::vector<Element> children;
     bool isText = false;
     std::string text;
+
+    Element() = default;
+    explicit Element(std::string name, Attributes attributes = {});
+    Element(const Element& other);
+    Element& operator=(const Element& other);
+    Element(Element&&) noexcept = default;
+    Element& operator=(Element&& other) noexcept;
+    ~Element();
 
     static Element textNode(std::string text);
     Element& appendChild(Element child);

@@ -1,0 +1,214 @@
+#include "talebook/document.h"
+
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace talebook {
+namespace {
+
+constexpr std::string_view newLine = "\r\n";
+constexpr std::string_view whiteSpace = "\t\n\v\f\r ";
+// The body is written at indent value 2, the contents' commands at 2 × 2.
+constexpr unsigned bodyIndent = 2;
+// A rough size of one written command, so that the text is rarely moved.
+constexpr std::size_t bytesPerCommand = 32;
+
+// Writes the commands' lines straight into the document text: each line gets
+// the document's TAB in front and CR LF after it, and the first line of a
+// command that follows a Text or a Ruby continues the line left open.
+class DocumentLines final : public LineWriter {
+public:
+    explicit DocumentLines(std::string& out) : out_(out) {}
+
+    std::string& startLine() override {
+        stripGluedStart();
+        if (glueNext_) {
+            glueNext_ = false;
+            gluedFrom_ = out_.size();
+            return out_;
+        }
+        endLine();
+        out_ += '\t';
+        open_ = true;
+        return out_;
+    }
+
+    // The next command's first line goes onto the open line.
+    void glueNext() { glueNext_ = open_; }
+
+    void endCommand() {
+        stripGluedStart();
+        glueNext_ = false;
+    }
+
+    void endLine() {
+        if (open_) out_ += newLine;
+        open_ = false;
+    }
+
+private:
+    // The glued line loses its leading white space once it is complete.
+    void stripGluedStart() {
+        if (gluedFrom_ == std::string::npos) return;
+        std::size_t first = out_.find_first_not_of(whiteSpace, gluedFrom_);
+        if (first == std::string::npos) first = out_.size();
+        out_.erase(gluedFrom_, first - gluedFrom_);
+        gluedFrom_ = std::string::npos;
+    }
+
+    std::string& out_;
+    bool open_ = false;
+    bool glueNext_ = false;
+    std::size_t gluedFrom_ = std::string::npos;
+};
+
+bool endsOpenLine(const Command& command) {
+    return typeid(command) == typeid(Text) || typeid(command) == typeid(Ruby);
+}
+
+// The contents division's attributes in their written order: tb_curl; then
+// tb_direction and tb_support as first set; the id; tb_text_rotation; then
+// any other names as first set.
+Attributes contentsDivisionAttributes(const Attributes& contents) {
+    Attributes ordered;
+    auto copy = [&](std::string_view name) {
+        if (const std::string* value = contents.find(name)) ordered.set(name, *value);
+    };
+    copy("tb_curl");
+    for (const auto& [name, value] : contents)
+        if (name == "tb_direction" || name == "tb_support") ordered.set(name, value);
+    ordered.set("id", "contents");
+    copy("tb_text_rotation");
+    for (const auto& [name, value] : contents)
+        if (!ordered.contains(name)) ordered.set(name, value);
+    return ordered;
+}
+
+void appendBodyLine(std::string& out, std::string_view indent) {
+    out += '\t';
+    out += indent;
+}
+
+void appendHead(std::string& out, const std::string& title) {
+    out += "\t<head>\r\n\t  ";
+    if (title.empty()) {
+        out += "<title />";
+    } else {
+        out += "<title>";
+        appendEscapedText(out, title);
+        out += "</title>";
+    }
+    out += "\r\n\t</head>\r\n";
+}
+
+void appendCommands(std::string& out, const CommandList& commands, unsigned indent) {
+    DocumentLines lines(out);
+    const Command* previous = nullptr;
+    for (const CommandPtr& command : commands) {
+        if (previous && endsOpenLine(*previous)) lines.glueNext();
+        command->writeLines(lines, indent);
+        lines.endCommand();
+        previous = command.get();
+    }
+    lines.endLine();
+}
+
+Element elementWithText(std::string name, const std::string& text) {
+    Element element(std::move(name));
+    if (!text.empty()) element.appendChild(Element::textNode(text));
+    return element;
+}
+
+}  // namespace
+
+std::string Talebook::toText() const {
+    std::string out;
+    std::size_t headingBytes = 0;
+    for (const auto& [id, text] : headings) headingBytes += id.size() + text.size() + 20;
+    out.reserve(256 + title.size() * 2 + caption.size() + headingBytes + commands.size() * bytesPerCommand);
+
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n";
+    appendHead(out, title);
+    out += "\t<body>\r\n";
+    const std::string indent = indentString(bodyIndent);
+    appendBodyLine(out, indent);
+    out += "<h1>";
+    out += caption;
+    out += "</h1>\r\n";
+    for (const auto& [id, text] : headings) {
+        appendBodyLine(out, indent);
+        out += "<h2 id=\"";
+        out += id;
+        out += "\">";
+        out += text;
+        out += "</h2>\r\n";
+    }
+    appendBodyLine(out, indent);
+    out += "<div";
+    for (const auto& [name, value] : contentsDivisionAttributes(contentsAttributes)) appendAttribute(out, name, value);
+    out += ">\r\n";
+    appendCommands(out, commands, 2 * bodyIndent);
+    appendBodyLine(out, indent);
+    out += "</div>\r\n\t</body>\r\n</html>\r\n";
+    return out;
+}
+
+Element Talebook::toDocument() const {
+    Element html("html");
+    html.appendChild(Element("head")).appendChild(elementWithText("title", title));
+    Element& body = html.appendChild(Element("body"));
+    body.appendChild(elementWithText("h1", caption));
+    for (const auto& [id, text] : headings) body.appendChild(elementWithText("h2", text)).attributes.set("id", id);
+    Element& contents = body.appendChild(Element("div", contentsDivisionAttributes(contentsAttributes)));
+    for (const CommandPtr& command : commands) command->appendTo(contents);
+    return html;
+}
+
+void Talebook::acceptAll(ContentsVisitor& visitor) const {
+    for (const CommandPtr& command : commands) command->accept(visitor);
+}
+
+TalebookBuilder& TalebookBuilder::setTitle(std::string title) {
+    document_.title = std::move(title);
+    return *this;
+}
+
+TalebookBuilder& TalebookBuilder::setCaption(std::string caption) {
+    document_.caption = std::move(caption);
+    return *this;
+}
+
+TalebookBuilder& TalebookBuilder::addHeading(std::string_view id, std::string text) {
+    document_.headings.set(id, std::move(text));
+    return *this;
+}
+
+TalebookBuilder& TalebookBuilder::setContentsAttribute(std::string_view name, std::string value) {
+    document_.contentsAttributes.set(name, std::move(value));
+    return *this;
+}
+
+TalebookBuilder& TalebookBuilder::add(CommandPtr command) {
+    document_.commands.push_back(std::move(command));
+    return *this;
+}
+
+TalebookBuilder& TalebookBuilder::addAll(const CommandList& commands) {
+    if (&commands == &document_.commands) return addAll(CommandList(commands));  // appending to itself
+    document_.commands.insert(document_.commands.end(), commands.begin(), commands.end());
+    return *this;
+}
+
+TalebookBuilder& TalebookBuilder::removeLast(std::size_t count) {
+    document_.commands.erase(document_.commands.end() - static_cast<std::ptrdiff_t>(count), document_.commands.end());
+    return *this;
+}
+
+Talebook TalebookBuilder::build() {
+    Talebook document = std::move(document_);
+    document_ = Talebook();
+    return document;
+}
+
+}  // namespace talebook

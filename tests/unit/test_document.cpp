@@ -1,0 +1,248 @@
+// library: sceneport_talebook
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "talebook/document.h"
+
+namespace talebook {
+namespace {
+
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+// The document text around the given head title line, body lines above the
+// division, division start tag and division lines.
+std::string page(const std::string& titleLine, const std::string& bodyTop, const std::string& divTag,
+                 const std::string& contents) {
+    return declaration + "<html>\r\n\t<head>\r\n\t  " + titleLine + "\r\n\t</head>\r\n\t<body>\r\n" + bodyTop +
+           "\t\t" + divTag + "\r\n" + contents + "\t\t</div>\r\n\t</body>\r\n</html>\r\n";
+}
+
+TEST(Document, WorkedExample) {
+    const Talebook document = TalebookBuilder()
+                                  .setTitle("T")
+                                  .setCaption("C")
+                                  .add(Img::create({{"id", "bg"}, {"src", "a.png"}}))
+                                  .add(std::make_shared<Text>("Hi"))
+                                  .add(std::make_shared<Br>())
+                                  .add(std::make_shared<Blank>())
+                                  .build();
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<html>\r\n"
+        "\t<head>\r\n"
+        "\t  <title>T</title>\r\n"
+        "\t</head>\r\n"
+        "\t<body>\r\n"
+        "\t\t<h1>C</h1>\r\n"
+        "\t\t<div id=\"contents\">\r\n"
+        "\t\t\t<img src=\"a.png\" id=\"bg\" />\r\n"
+        "\t\t\tHi<br />\r\n"
+        "\t\r\n"
+        "\t\t</div>\r\n"
+        "\t</body>\r\n"
+        "</html>\r\n";
+    EXPECT_EQ(document.toText(), expected);
+    EXPECT_EQ(document.toText(), expected);  // writing does not change the document
+}
+
+TEST(Document, EmptyDocument) {
+    EXPECT_EQ(Talebook().toText(), page("<title />", "\t\t<h1></h1>\r\n", "<div id=\"contents\">", ""));
+}
+
+TEST(Document, HeadAndBodyTexts) {
+    const Talebook document = TalebookBuilder()
+                                  .setTitle("a<b&c\"'")
+                                  .setCaption("<i>&amp;")
+                                  .addHeading("s1", "one & <two>")
+                                  .addHeading("s0", "zero")
+                                  .addHeading("s1", "ONE")
+                                  .build();
+    // The title is escaped; caption and headings are written as stored, in
+    // the order their ids were first added.
+    EXPECT_EQ(document.toText(), page("<title>a&lt;b&amp;c&quot;&apos;</title>",
+                                      "\t\t<h1><i>&amp;</h1>\r\n"
+                                      "\t\t<h2 id=\"s1\">ONE</h2>\r\n"
+                                      "\t\t<h2 id=\"s0\">zero</h2>\r\n",
+                                      "<div id=\"contents\">", ""));
+}
+
+TEST(Document, ContentsDivisionAttributeOrder) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> set;
+        std::string tag;
+    };
+    const Case cases[] = {
+        {{}, "<div id=\"contents\">"},
+        {{{"tb_support", "s"}, {"tb_direction", "d"}}, "<div tb_support=\"s\" tb_direction=\"d\" id=\"contents\">"},
+        {{{"tb_text_rotation", "r"}, {"tb_direction", "d"}, {"tb_curl", "c"}, {"tb_support", "s"}},
+         "<div tb_curl=\"c\" tb_direction=\"d\" tb_support=\"s\" id=\"contents\" tb_text_rotation=\"r\">"},
+        {{{"other", "o"}, {"tb_curl", "c"}, {"tb_curl", "c2"}}, "<div tb_curl=\"c2\" id=\"contents\" other=\"o\">"},
+        {{{"tb_direction", "a&amp;b&quot;"}}, "<div tb_direction=\"a&b&quot;\" id=\"contents\">"},
+    };
+    for (const auto& c : cases) {
+        TalebookBuilder builder;
+        for (const auto& [name, value] : c.set) builder.setContentsAttribute(name, value);
+        EXPECT_EQ(builder.build().toText(), page("<title />", "\t\t<h1></h1>\r\n", c.tag, ""));
+    }
+}
+
+std::shared_ptr<Text> text(const char* value) { return std::make_shared<Text>(value); }
+
+TEST(Document, CommandsAfterTextOrRubyAreGlued) {
+    struct Case {
+        const char* what;
+        CommandList commands;
+        std::string lines;
+    };
+    auto nav = std::make_shared<Nav>();
+    nav->links = {A::create({{"href", "#a"}}, "A")};
+    auto paragraph = std::make_shared<P>();
+    paragraph->children = {text("in"), std::make_shared<Br>()};
+    const Case cases[] = {
+        {"text text", {text("a"), text("b")}, "\t\t\tab\r\n"},
+        {"text br", {text("Hi"), std::make_shared<Br>()}, "\t\t\tHi<br />\r\n"},
+        {"text blank", {text("Hi"), std::make_shared<Blank>()}, "\t\t\tHi\r\n"},
+        {"text blank text", {text("a"), std::make_shared<Blank>(), text("b")}, "\t\t\ta\r\n\t\t\tb\r\n"},
+        {"ruby img", {Ruby::create("b", "r"), Img::create({{"src", "x"}})},
+         "\t\t\t<ruby><rb>b</rb><rp>(</rp><rt>r</rt><rp>)</rp></ruby><img src=\"x\" />\r\n"},
+        {"text ruby text", {text("a"), Ruby::create("b", "r"), text("c")},
+         "\t\t\ta<ruby><rb>b</rb><rp>(</rp><rt>r</rt><rp>)</rp></ruby>c\r\n"},
+        {"br blank", {std::make_shared<Br>(), std::make_shared<Blank>()}, "\t\t\t<br />\r\n\t\r\n"},
+        {"blank first", {std::make_shared<Blank>(), text("a")}, "\t\r\n\t\t\ta\r\n"},
+        {"img text", {Img::create({}), text("a")}, "\t\t\t<img />\r\n\t\t\ta\r\n"},
+        // Only the first line of a multi-line command is glued.
+        {"text nav", {text("Q"), nav},
+         "\t\t\tQ<nav>\r\n\t\t\t\t\t<a href=\"#a\">A</a>\r\n\t\t\t</nav>\r\n"},
+        {"text paragraph", {text("x"), paragraph},
+         "\t\t\tx<p>\r\n\t\t\t\t\tin\r\n\t\t\t\t\t<br />\r\n\t\t\t</p>\r\n"},
+        // Trailing white space of a text stays; the glued line loses its own
+        // leading white space only.
+        {"text with line end", {text("a\r\n\t\t"), std::make_shared<Br>()}, "\t\t\ta\r\n\t\t<br />\r\n"},
+    };
+    for (const auto& c : cases) {
+        TalebookBuilder builder;
+        builder.addAll(c.commands);
+        EXPECT_EQ(builder.build().toText(), page("<title />", "\t\t<h1></h1>\r\n", "<div id=\"contents\">", c.lines))
+            << c.what;
+    }
+}
+
+TEST(Document, BuilderListOperations) {
+    auto first = text("1");
+    TalebookBuilder builder;
+    builder.add(first).addAll({text("2"), text("3")}).removeLast(2).add(std::make_shared<Br>());
+    ASSERT_EQ(builder.commands().size(), 2u);
+    builder.addAll(builder.commands());
+    ASSERT_EQ(builder.commands().size(), 4u);
+    builder.removeLast(0);
+    const Talebook document = builder.build();
+    EXPECT_TRUE(builder.commands().empty());
+    ASSERT_EQ(document.commands.size(), 4u);
+    EXPECT_EQ(document.commands[0], first);  // shared, not copied
+    EXPECT_EQ(document.commands[2], first);
+}
+
+class TextCollector final : public ContentsVisitor {
+public:
+    std::string seen;
+    void visit(const TBStopbgm&) override { seen += "[stopbgm]"; }
+    void visit(const Img&) override { seen += "[img]"; }
+    void visit(const Fg&) override {}
+    void visit(const Audio&) override {}
+    void visit(const Br&) override { seen += "[br]"; }
+    void visit(const Text& c) override { seen += c.text(); }
+    void visit(const Nav&) override { seen += "[nav]"; }
+    void visit(const A&) override {}
+    void visit(const Ruby&) override {}
+    void visit(const TBClose&) override {}
+    void visit(const TBWait&) override {}
+    void visit(const Video&) override {}
+    void visit(const TBLet&) override {}
+    void visit(const TBNop&) override {}
+    void visit(const TBStopAllse&) override {}
+    void visit(const Input&) override {}
+    void visit(const Blank&) override { seen += "[blank]"; }
+};
+
+TEST(Document, AcceptAllVisitsInOrderThroughParagraphs) {
+    auto paragraph = std::make_shared<P>();
+    paragraph->children = {text("in"), std::make_shared<Br>()};
+    const Talebook document = TalebookBuilder()
+                                  .add(text("a"))
+                                  .add(paragraph)
+                                  .add(TBTrace::fromTag({"tb_trace", {}}))
+                                  .add(std::make_shared<Blank>())
+                                  .add(std::make_shared<Nav>())
+                                  .build();
+    TextCollector collector;
+    document.acceptAll(collector);
+    EXPECT_EQ(collector.seen, "ain[br][blank][nav]");
+
+    const Talebook withHeading = TalebookBuilder().add(H1::create({}, "x")).build();
+    EXPECT_THROW(withHeading.acceptAll(collector), std::runtime_error);
+}
+
+TEST(Document, ElementTree) {
+    auto nav = std::make_shared<Nav>();
+    nav->heading = H1::create({}, "Q");
+    const Talebook document = TalebookBuilder()
+                                  .setTitle("T&")
+                                  .setCaption("C")
+                                  .addHeading("h", "H")
+                                  .setContentsAttribute("tb_support", "s")
+                                  .setContentsAttribute("tb_curl", "c")
+                                  .add(Img::create({{"id", "bg"}, {"src", "a.png"}}))
+                                  .add(text("Hi"))
+                                  .add(std::make_shared<Blank>())
+                                  .add(nav)
+                                  .add(Ruby::create("b", "r"))
+                                  .build();
+    const Element tree = document.toDocument();
+    // The compact form writes every element's attributes in the command
+    // order; the tree itself keeps the division's order.
+    EXPECT_EQ(compactForm(tree),
+              "<html><head><title>T&amp;</title></head><body><h1>C</h1><h2 id=\"h\">H</h2>"
+              "<div id=\"contents\" tb_curl=\"c\" tb_support=\"s\"><img src=\"a.png\" id=\"bg\" />Hi\r\n"
+              "<nav><h1>Q</h1></nav><ruby><rb>b</rb><rp>(</rp><rt>r</rt><rp>)</rp></ruby></div></body></html>");
+    const Attributes& division = tree.children.at(1).children.at(2).attributes;
+    std::vector<std::string> names;
+    for (const auto& entry : division) names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"tb_curl", "tb_support", "id"}));
+    EXPECT_EQ(compactForm(Talebook().toDocument()),
+              "<html><head><title /></head><body><h1 /><div id=\"contents\" /></body></html>");
+}
+
+TEST(Document, DeepParagraphNesting) {
+    constexpr int depth = 200000;
+    auto outer = std::make_shared<P>();
+    P* innermost = outer.get();
+    for (int i = 1; i < depth; ++i) {
+        auto next = std::make_shared<P>();
+        P* raw = next.get();
+        innermost->children.push_back(std::move(next));
+        innermost = raw;
+    }
+    innermost->children.push_back(text("x"));
+    {
+        const Talebook document = TalebookBuilder().add(text("t")).add(std::move(outer)).build();
+        const std::string written = document.toText();
+        // Indentation stops growing at the child indent cap: 64 TABs plus the document's one.
+        const std::string deepLine = "\r\n" + std::string(65, '\t') + "x\r\n";
+        EXPECT_NE(written.find(deepLine), std::string::npos);
+        EXPECT_NE(written.find("\t\t\tt<p>\r\n\t\t\t\t\t<p>\r\n"), std::string::npos);
+        EXPECT_TRUE(written.ends_with("\t\t\t</p>\r\n\t\t</div>\r\n\t</body>\r\n</html>\r\n"));
+
+        TextCollector collector;
+        document.acceptAll(collector);
+        EXPECT_EQ(collector.seen, "tx");
+
+        const Element tree = document.toDocument();
+        EXPECT_EQ(tree.children.size(), 2u);
+    }  // the document and its element tree are destroyed here
+}
+
+}  // namespace
+}  // namespace talebook
