@@ -1,0 +1,432 @@
+// library: sceneport_talebook
+// Reading a document text back into a Talebook: document structure, the
+// command-list table, text runs, markup errors, write-then-read and hostile
+// nesting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "talebook/commands.h"
+#include "talebook/document.h"
+
+namespace {
+
+using talebook::Command;
+using talebook::CommandList;
+using talebook::ReadError;
+using talebook::Talebook;
+
+// Control characters made visible so that expectations stay on one line.
+std::string visible(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\f': out += "\\f"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string describe(const CommandList& commands);
+
+std::string describeAttributes(const talebook::Attributes& attributes) {
+    std::string out;
+    for (const auto& [name, value] : attributes) out += " " + name + "=\"" + visible(value) + "\"";
+    return out;
+}
+
+// One command as "name attrs", "Text(...)", "p[...]" and so on.
+std::string describe(const Command& command) {
+    using namespace talebook;
+    if (const auto* text = dynamic_cast<const Text*>(&command)) return "Text(" + visible(text->text()) + ")";
+    if (dynamic_cast<const Blank*>(&command)) return "Blank";
+    if (const auto* p = dynamic_cast<const P*>(&command)) return "p[" + describe(p->children) + "]";
+    if (const auto* nop = dynamic_cast<const TBNop*>(&command)) return "tb_nop(" + visible(nop->text()) + ")";
+    if (const auto* a = dynamic_cast<const A*>(&command))
+        return "a" + describeAttributes(a->attributes) + " (" + visible(a->text()) + ")";
+    if (const auto* h1 = dynamic_cast<const H1*>(&command))
+        return "h1" + describeAttributes(h1->attributes) + " (" + visible(h1->text()) + ")";
+    if (const auto* nav = dynamic_cast<const Nav*>(&command)) {
+        std::string out = nav->heading ? describe(*nav->heading) : "";
+        for (const auto& link : nav->links) out += (out.empty() ? "" : "; ") + describe(*link);
+        return "nav[" + out + "]";
+    }
+    if (const auto* ruby = dynamic_cast<const Ruby*>(&command)) {
+        std::string out = "ruby[" + ruby->base + "|";
+        for (std::size_t i = 0; i < ruby->parens.size(); ++i) out += (i ? "/" : "") + ruby->parens[i];
+        return out + "|" + ruby->reading + "]";
+    }
+    if (const auto* withAttributes = dynamic_cast<const AttributeCommand*>(&command))
+        return std::string(command.elementName()) + describeAttributes(withAttributes->attributes);
+    return std::string(command.elementName());
+}
+
+std::string describe(const CommandList& commands) {
+    std::string out;
+    for (const auto& command : commands) {
+        if (!out.empty()) out += "; ";
+        out += describe(*command);
+    }
+    return out;
+}
+
+std::string inContents(std::string_view body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html><head><title>T</title></head><body>"
+           "<h1>C</h1><div id=\"contents\">" +
+           std::string(body) + "</div></body></html>";
+}
+
+struct CommandsCase {
+    const char* name;
+    std::string contents;
+    std::string expected;
+};
+
+void PrintTo(const CommandsCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadCommands : public testing::TestWithParam<CommandsCase> {};
+
+TEST_P(ReadCommands, GivesCommands) {
+    const CommandsCase& c = GetParam();
+    Talebook document(inContents(c.contents));
+    EXPECT_EQ(describe(document.commands), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadCommands,
+    testing::Values(
+        CommandsCase{"TextRunKeepsTrailingSpace", "\r\n\t\tHello world \r\n\t", "Text(Hello world \\r\\n\\t)"},
+        CommandsCase{"TextAroundElements", "\r\n\t\t<img src=\"a.png\" id=\"bg\" />\r\n\t\tHi<br />\r\n\t",
+                     "img src=\"a.png\" id=\"bg\"; Text(Hi); br"},
+        CommandsCase{"EmptyLineGivesBlank", "<br />\r\n\t\r\n\t\t<br />", "br; Blank; br"},
+        CommandsCase{"LineBreakWithIndentGivesNothing", "<br />\r\n\t\t  <br />", "br; br"},
+        CommandsCase{"SpacesAndTabsBetweenLineFeeds", "<br />\n \t \n<br />", "br; Blank; br"},
+        CommandsCase{"FormFeedBetweenLineFeedsGivesNothing", "<br />\n\f\n<br />", "br; br"},
+        CommandsCase{"TwoCarriageReturnsGiveNothing", "<br />\n\r\r\n<br />", "br; br"},
+        CommandsCase{"LaterLineFeedPairCounts", "<br />\n\f\n\r\n<br />", "br; Blank; br"},
+        CommandsCase{"CharacterReferenceLineFeedsGiveBlank", "<br />&#10;&#10;<br />", "br; Blank; br"},
+        CommandsCase{"EscapedMarkupInText", "&lt;p&gt; &amp; &unknown; & &#65;", "Text(<p> & &unknown; & A)"},
+        CommandsCase{"DisallowedCharacterReferenceKept", "a&#0;b&#xFFFE;c", "Text(a&#0;b&#xFFFE;c)"},
+        CommandsCase{"NopReplacesItsText", "<tb_nop>x</tb_nop>", "tb_nop(x)"},
+        CommandsCase{"NopWithLeadingSpaceReplacesItsText", "<tb_nop>  x</tb_nop>", "tb_nop(  x)"},
+        CommandsCase{"NopAfterOtherText", "y<tb_nop>x&lt;z</tb_nop>", "Text(y); tb_nop(x<z)"},
+        CommandsCase{"EmptyNopIsAppended", "z<tb_nop />", "Text(z); tb_nop()"},
+        CommandsCase{"NopWithMarkupKeepsTexts", "<tb_nop>a<b>c</b></tb_nop>", "Text(a); Text(c); tb_nop(a<b>c</b>)"},
+        CommandsCase{"UnknownElementPassedThrough", "<b>bold</b>", "Text(bold)"},
+        CommandsCase{"CommandInsideUnknownElement", "<span class=\"x\"><img src=\"a\" /></span>", "img src=\"a\""},
+        CommandsCase{"LinkInContentsKeepsItsText", "<a href=\"#x\" cond=\"s\">go</a>", "Text(go); a href=\"#x\" cond=\"s\" (go)"},
+        CommandsCase{"EmptyLink", "<a href=\"#x\" />", "a href=\"#x\" ()"},
+        CommandsCase{"NestedParagraphs", "<p>a<p><br /></p>b</p>", "p[Text(a); p[br]; Text(b)]"},
+        CommandsCase{"EmptyParagraph", "<p /><p></p>", "p[]; p[]"},
+        CommandsCase{"BlankBeforeTextIsLeadingSpace", "<br />\r\n\t\r\n\t\tx", "br; Text(x)"},
+        CommandsCase{"Nav",
+                     "<nav>dropped<h1>Q</h1><a href=\"#1\" cond=\"v\">one</a><a href=\"#2\">two</a></nav>",
+                     "nav[h1 (Q); a href=\"#1\" cond=\"v\" (one); a href=\"#2\" (two)]"},
+        CommandsCase{"NavLaterHeadingReplaces", "<nav><h1>A</h1><h1 id=\"k\">B</h1></nav>", "nav[h1 id=\"k\" (B)]"},
+        CommandsCase{"EmptyNav", "<nav />", "nav[]"},
+        CommandsCase{"Ruby", "<ruby>dropped<rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>", "ruby[漢字|(/)|かんじ]"},
+        CommandsCase{"RubyWithoutParens", "<ruby><rb>a</rb><rt>b</rt></ruby>", "ruby[a||b]"},
+        CommandsCase{"AttributeCommands",
+                     "<img src=\"a\" id=\"0\" extra=\"e\" /><fg src=\"f\" tate_pos=\"x\" /><audio src=\"s\" loop=\"true\" />"
+                     "<br id=\"b\" /><tb_wait time=\"1.5\" /><video src=\"v\" /><tb_let name=\"save:i1\" text=\"1\" />"
+                     "<tb_trace text=\"t\" /><input name=\"save:s1\" maxlength=\"zz\" />",
+                     "img src=\"a\" id=\"0\" extra=\"e\"; fg src=\"f\" tate_pos=\"x\"; audio src=\"s\" loop=\"true\"; "
+                     "br id=\"b\"; tb_wait time=\"1.5\"; video src=\"v\"; tb_let name=\"save:i1\" text=\"1\"; "
+                     "tb_trace text=\"t\"; input name=\"save:s1\" maxlength=\"zz\""},
+        CommandsCase{"CommandsWithoutAttributes", "<tb_stopbgm id=\"ignored\" /><tb_close /><tb_stop_allse></tb_stop_allse>",
+                     "tb_stopbgm; tb_close; tb_stop_allse"},
+        CommandsCase{"AttributeValuesDecoded", "<img src=\"a&amp;b&#x41;&unknown;&\" alt=\"\" />",
+                     "img src=\"a&bA&unknown;&\" alt=\"\""},
+        CommandsCase{"AttributeSyntaxVariants", "<img src = \"a\"id=\"1\"\r\nsrc=\"b\"/><br\t/>", "img src=\"b\" id=\"1\"; br"},
+        CommandsCase{"SingleQuoteInsideValue", "<img src=\"it's\" />", "img src=\"it's\""},
+        CommandsCase{"CommentCdataAndDeclarationSkipped",
+                     "a<!-- <p> --><![CDATA[<img src=\"x\"/>]]><!DOCTYPE x><?pi <br/> ?>b", "Text(a); Text(b)"},
+        CommandsCase{"TextDroppedInsideNavAndRuby", "<nav>x<b>y</b></nav><ruby>z</ruby>", "nav[]; ruby[||]"},
+        // The level's record keeps the latest start tag of a name, so an outer
+        // end tag takes its text from the inner start tag.
+        CommandsCase{"NestedLinksUseLatestStartTag", "<a href=\"1\">x<a href=\"2\">y</a>z</a>",
+                     "Text(x); Text(y); a href=\"2\" (y); Text(z); a href=\"2\" (y</a>z)"},
+        // An end tag of the level's own name ends the level, so a nested
+        // division closes the contents; what follows is read by the body.
+        CommandsCase{"NestedDivisionEndsContents", "<div>x</div><br />", "Text(x)"}),
+    [](const testing::TestParamInfo<CommandsCase>& info) { return std::string(info.param.name); });
+
+struct DocumentCase {
+    const char* name;
+    std::string text;
+    std::string title;
+    std::string caption;
+    std::string headings;  // "id=text" joined by "; "
+    std::string commands;
+};
+
+std::string describeHeadings(const Talebook& document) {
+    std::string out;
+    for (const auto& [id, text] : document.headings) {
+        if (!out.empty()) out += "; ";
+        out += id + "=" + text;
+    }
+    return out;
+}
+
+void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadDocument : public testing::TestWithParam<DocumentCase> {};
+
+TEST_P(ReadDocument, FillsFields) {
+    const DocumentCase& c = GetParam();
+    Talebook document(c.text);
+    EXPECT_EQ(document.title, c.title);
+    EXPECT_EQ(document.caption, c.caption);
+    EXPECT_EQ(describeHeadings(document), c.headings);
+    EXPECT_EQ(describe(document.commands), c.commands);
+    EXPECT_TRUE(document.contentsAttributes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadDocument,
+    testing::Values(
+        DocumentCase{"Empty", "", "", "", "", ""},
+        DocumentCase{"TextOnly", "\xEF\xBB\xBFjust text", "", "", "", ""},
+        DocumentCase{"RootOnly", "<?xml version=\"1.0\"?><!DOCTYPE html><html></html>", "", "", "", ""},
+        DocumentCase{"HeadAndBody",
+                     "<html>\r\n\t<head>\r\n\t  <title>T &amp; &lt;U&gt;</title>\r\n\t</head>\r\n\t<body>\r\n"
+                     "\t\t<h1>Cap</h1>\r\n\t\t<h2 id=\"x\" />\r\n\t\t<h2>ignored</h2>\r\n"
+                     "\t\t<h2 id=\"y\">Y<i>z</i></h2>\r\n\t\t<div id=\"contents\" tb_direction=\"v\">\r\n"
+                     "\t\t\t<br />\r\n\t\t</div>\r\n\t</body>\r\n</html>\r\n",
+                     "T & <U>", "Cap", "x=; y=Y<i>z</i>", "br"},
+        DocumentCase{"EmptyTitle", "<html><head><title /></head></html>", "", "", "", ""},
+        DocumentCase{"OtherDivisionReadByBody",
+                     "<html><body><h1>old</h1><div id=\"other\"><h1>new</h1><h2 id=\"k\">K</h2><img src=\"a\" />"
+                     "</div></body></html>",
+                     "", "new", "k=K", ""},
+        DocumentCase{"DivisionWithoutId", "<html><body><div>text<br /></div></body></html>", "", "", "", ""},
+        DocumentCase{"LastContentsDivisionWins",
+                     "<html><body><div id=\"contents\"><br /></div><div id=\"contents\"><img src=\"a\" /></div>"
+                     "</body></html>",
+                     "", "", "", "img src=\"a\""},
+        DocumentCase{"EmptyContentsDivisionEmptiesCommands",
+                     "<html><body><div id=\"contents\"><br /></div><div id=\"contents\" /></body></html>", "", "", "",
+                     ""},
+        DocumentCase{"TitleOutsideHeadIgnored", "<html><body><title>x</title></body></html>", "", "", "", ""},
+        DocumentCase{"UnclosedTitleEndsWithDocument", "<html><head><title>a", "", "", "", ""},
+        DocumentCase{"UnclosedLevelsEndWithDocument",
+                     "<html><body><div id=\"contents\"><p>a<p>b<nav><a>c</a>", "", "", "", "p[Text(a); p[Text(b); nav[a (c)]]]"},
+        DocumentCase{"TrailingTextAfterRootNotRead", "<html><body><h1>C</h1></body></html><<< </x>", "", "C", "", ""},
+        DocumentCase{"OtherRootElement", "<root><body><h1>C</h1></body></root>", "", "C", "", ""}),
+    [](const testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> messageParts;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadErrors, StopReading) {
+    const ErrorCase& c = GetParam();
+    try {
+        Talebook document(c.text);
+        FAIL() << "no error; commands: " << describe(document.commands);
+    } catch (const ReadError& error) {
+        std::string message = error.what();
+        for (const auto& part : c.messageParts)
+            EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadErrors,
+    testing::Values(
+        ErrorCase{"MissingClose", "<html><body><img src=\"a\"",
+                  {"tag not closed by \">\"", "byte offset 12", ": <img src=\"a\""}},
+        ErrorCase{"ValueNeverClosed", "<html><br id=\"x>", {"tag not closed", "byte offset 6", "<br id=\"x>"}},
+        ErrorCase{"AttributeWithoutEquals", "<html><br id>", {"attribute without \"=\"", "byte offset 6", ": <br id>"}},
+        ErrorCase{"SingleQuotedValue", "<html><br id='x'>",
+                  {"attribute value not in double quotes", "byte offset 6", "<br id='"}},
+        ErrorCase{"AttributeWithoutName", "<html><br =\"x\">", {"attribute without name", "<br ="}},
+        ErrorCase{"SlashInEndTag", "<html></html/>", {"\"/\" in an end tag", "byte offset 6", "</html/"}},
+        ErrorCase{"SlashNotBeforeClose", "<html><br / >", {"\"/\" not followed by \">\"", "<br / "}},
+        ErrorCase{"LessThanInText", "<html><body>a < b</body></html>", {"tag without element name", "byte offset 14", "< "}},
+        ErrorCase{"LessThanAtEnd", "<html>a <", {"tag not closed", "byte offset 8"}},
+        ErrorCase{"CommentNeverClosed", "<html><!-- x", {"comment never closed", "byte offset 6", "<!-- x"}},
+        ErrorCase{"CdataNeverClosed", "<html><![CDATA[x]>", {"CDATA section never closed", "byte offset 6"}},
+        ErrorCase{"DeclarationNeverClosed", "<html><!DOCTYPE", {"declaration never closed", "<!DOCTYPE"}},
+        ErrorCase{"ProcessingInstructionNeverClosed", "<?xml version=\"1.0\">", {"processing instruction never closed", "byte offset 0"}},
+        ErrorCase{"EndTagNotOpened", "<html><body></div></body></html>",
+                  {"end tag of an element not opened at this level", "byte offset 12", ": </div>"}},
+        // The paragraph's start tag belongs to the contents level, not to the
+        // paragraph's own level.
+        ErrorCase{"EndTagOpenedAtOuterLevel", inContents("<b><p></b></p>"), {"not opened at this level", "</b>"}},
+        ErrorCase{"EmptyTagDoesNotOpen", "<html><br /></br></html>", {"not opened at this level", "</br>"}},
+        ErrorCase{"FirstTagIsEndTag", "<!-- c --></html>", {"document does not begin with a start tag", "byte offset 10", "</html>"}},
+        ErrorCase{"FirstTagIsEmptyTag", "<html />", {"document does not begin with a start tag", "<html />"}},
+        ErrorCase{"LongTagIsCut", "<html><img src=\"" + std::string(300, 'x'),
+                  {"tag not closed", "<img src=\"" + std::string(70, 'x') + "..."}}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadErrors, LongTagExcerptIsBounded) {
+    try {
+        Talebook document("<html><img src=\"" + std::string(100000, 'x'));
+        FAIL() << "no error";
+    } catch (const ReadError& error) {
+        EXPECT_LT(std::string(error.what()).size(), 200u);
+    }
+}
+
+// A document holding every class, written and read back.
+TEST(ReadBack, WrittenDocumentReadsIntoSameCommands) {
+    using namespace talebook;
+    auto p = std::make_shared<P>();
+    p->children = {std::make_shared<Text>("in paragraph"), Br::create({{"id", "p"}}),
+                   std::make_shared<Blank>()};
+    auto nav = std::make_shared<Nav>();
+    nav->heading = H1::create({}, "Choose");
+    nav->links = {A::create({{"href", "#one"}, {"cond", "save:i1==1"}}, "one & <two>"),
+                  A::create({{"href", "#two"}}, "")};
+    TalebookBuilder builder;
+    builder.setTitle("Title & <more>")
+        .setCaption("Caption")
+        .addHeading("one", "Heading one")
+        .setContentsAttribute("tb_direction", "vertical")
+        .add(Img::create({{"id", "bg"}, {"src", "a.png"}}))
+        .add(Fg::create({{"id", "0"}, {"src", "f.png"}, {"tate_pos", "1"}, {"yoko_pos", "2"}, {"time", "0.5"}}))
+        .add(Audio::create({{"id", "bgm"}, {"src", "m.ogg"}, {"loop", "true"}, {"autoplay", "true"}}))
+        .add(std::make_shared<Text>("Hello"))
+        .add(Br::create({}))
+        .add(std::make_shared<Blank>())
+        .add(std::make_shared<TBStopbgm>())
+        .add(std::make_shared<Blank>())
+        .add(std::make_shared<Text>("glued"))
+        .add(std::make_shared<Blank>())
+        .add(Ruby::create("漢字", "かんじ"))
+        .add(std::make_shared<Text>("after ruby"))
+        .add(Br::create({}))
+        .add(p)
+        .add(nav)
+        .add(std::make_shared<TBStopbgm>())
+        .add(std::make_shared<TBClose>())
+        .add(TBWait::create({{"time", "1.5"}}))
+        .add(Video::create({{"src", "v.mp4"}}))
+        .add(TBLet::create({{"name", "save:s1"}, {"text", "a&b"}, {"calc", "false"}}))
+        .add(std::make_shared<TBNop>("x<y"))
+        .add(std::make_shared<TBStopAllse>())
+        .add(Input::create({{"title", "Name"}, {"name", "save:s2"}, {"maxlength", "8"}, {"placeholder", "p"}}))
+        .add(std::make_shared<Text>("last"));
+    Talebook written = builder.build();
+
+    Talebook read(written.toText());
+    EXPECT_EQ(read.title, written.title);
+    EXPECT_EQ(read.caption, written.caption);
+    EXPECT_EQ(describeHeadings(read), "one=Heading one");
+    EXPECT_TRUE(read.contentsAttributes.empty());
+    // Differences: the Blank glued onto "glued" leaves nothing, and a Text
+    // that ends its line keeps the line end and the next line's indentation
+    // (inside a paragraph nothing is glued, so every Text there ends its line).
+    // The empty line of a Blank that comes right before a Text is part of the
+    // Text's leading white space, which the Text drops.
+    EXPECT_EQ(describe(read.commands),
+              "img src=\"a.png\" id=\"bg\"; fg src=\"f.png\" time=\"0.5\" tate_pos=\"1\" yoko_pos=\"2\" id=\"0\"; "
+              "audio loop=\"true\" src=\"m.ogg\" autoplay=\"true\" id=\"bgm\"; Text(Hello); br; Blank; tb_stopbgm; "
+              "Text(glued\\r\\n\\t\\t\\t); ruby[漢字|(/)|かんじ]; Text(after ruby); br; "
+              "p[Text(in paragraph\\r\\n\\t\\t\\t\\t\\t); br id=\"p\"; Blank]; "
+              "nav[h1 (Choose); a cond=\"save:i1==1\" href=\"#one\" (one & <two>); a href=\"#two\" ()]; "
+              "tb_stopbgm; tb_close; tb_wait time=\"1.5\"; video src=\"v.mp4\"; "
+              "tb_let text=\"a&b\" calc=\"false\" name=\"save:s1\"; tb_nop(x<y); tb_stop_allse; "
+              "input title=\"Name\" maxlength=\"8\" name=\"save:s2\" placeholder=\"p\"; Text(last\\r\\n\\t\\t)");
+}
+
+std::string repeat(std::string_view piece, std::size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+std::size_t paragraphDepth(const CommandList& commands) {
+    std::size_t depth = 0;
+    const CommandList* list = &commands;
+    while (list->size() == 1) {
+        const auto* p = dynamic_cast<const talebook::P*>(list->front().get());
+        if (!p) break;
+        ++depth;
+        list = &p->children;
+    }
+    return depth;
+}
+
+TEST(HostileNesting, MillionNestedParagraphsStopAtDepthLimit) {
+    const std::size_t n = 1000000;
+    try {
+        Talebook document(inContents(repeat("<p>", n) + "x" + repeat("</p>", n)));
+        FAIL() << "no error";
+    } catch (const ReadError& error) {
+        EXPECT_NE(std::string(error.what()).find("nested deeper than 100000 levels"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(HostileNesting, NestingBelowLimitIsRead) {
+    // Root, body and contents take three levels.
+    const std::size_t n = 100000 - 3;
+    Talebook unclosed("<html><body><div id=\"contents\">" + repeat("<p>", n) + "x");
+    EXPECT_EQ(paragraphDepth(unclosed.commands), n);
+    Talebook closed(inContents(repeat("<p>", n) + "x" + repeat("</p>", n)));
+    EXPECT_EQ(paragraphDepth(closed.commands), n);
+}
+
+TEST(HostileNesting, MillionNestedUnknownElements) {
+    const std::size_t n = 1000000;
+    Talebook document(inContents(repeat("<x>", n) + "deep" + repeat("</x>", n)));
+    EXPECT_EQ(describe(document.commands), "Text(deep)");
+}
+
+TEST(HostileNesting, NestedTextElementsOutsideTheirLevelAreNotCosted) {
+    // "a" has no end action in the body, so no element text is made.
+    const std::size_t n = 200000;
+    std::string text = "<html><body>" + repeat("<a>", n) + repeat("</a>", n) + "<h1>C</h1></body></html>";
+    Talebook document(text);
+    EXPECT_EQ(document.caption, "C");
+}
+
+class OverlappingTexts : public testing::TestWithParam<std::string> {};
+
+TEST_P(OverlappingTexts, StopWithErrorInsteadOfQuadraticTexts) {
+    const std::string name = GetParam();
+    const std::size_t n = 200000;
+    std::string open = "<" + name + ">", close = "</" + name + ">";
+    std::string inner = repeat(open, n) + repeat(close, n);
+    std::string text = name == "title" ? "<html><head>" + inner + "</head></html>"
+                       : name == "h1"  ? "<html><body>" + inner + "</body></html>"
+                       : name == "rb"  ? inContents("<ruby>" + inner + "</ruby>")
+                                       : inContents(inner);
+    try {
+        Talebook document(text);
+        FAIL() << "no error";
+    } catch (const ReadError& error) {
+        std::string message = error.what();
+        EXPECT_NE(message.find("element texts"), std::string::npos) << message;
+        EXPECT_NE(message.find(close), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlappingTexts, testing::Values("a", "tb_nop", "title", "h1", "rb"));
+
+TEST(LongTexts, LargeDocumentWithManyTextElementsReads) {
+    // Texts that do not overlap are never limited, however many there are.
+    const std::size_t n = 200000;
+    Talebook document(inContents(repeat("<tb_nop>some text</tb_nop><a href=\"#\">link</a>\r\n", n)));
+    ASSERT_EQ(document.commands.size(), 3 * n);
+    EXPECT_EQ(describe(*document.commands.back()), "a href=\"#\" (link)");
+}
+
+}  // namespace
