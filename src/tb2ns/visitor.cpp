@@ -103,7 +103,7 @@ std::vector<std::string> TB2NSVisitor::channelDeclarations() const {
     std::vector<std::string> declarations;
     declarations.reserve(channels_.size());
     for (const auto& [name, number] : channels_)
-        declarations.push_back("numalias " + name + "," + number);
+        declarations.push_back(nscr::toShiftJis("numalias " + name + "," + number));
     return declarations;
 }
 
@@ -117,16 +117,16 @@ std::string TB2NSVisitor::bodyText() const {
 }
 
 void TB2NSVisitor::visit(const talebook::TBStopbgm&) {
-    lines_.push_back("bgmstop");
+    addLine("bgmstop");
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::Img& command) {
     const std::string src = nscr::quote(valueOr(command.src()));
     if (command.id() == "bg")
-        lines_.push_back("bg " + src + ",1");
+        addLine("bg " + src + ",1");
     else
-        lines_.push_back("ld " + positionLetter(command.id()) + "," + src + ",1");
+        addLine("ld " + positionLetter(command.id()) + "," + src + ",1");
     continuing_ = false;
 }
 
@@ -134,7 +134,7 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
     const std::string effect =
         present(command.time()) ? "10," + std::to_string(millisecondsOf(*command.time())) : "1";
     if (command.id() == "bg") {
-        lines_.push_back("bg " + nscr::quote(valueOr(command.src())) + "," + effect);
+        addLine("bg " + nscr::quote(valueOr(command.src())) + "," + effect);
         continuing_ = false;
         return;
     }
@@ -146,9 +146,9 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
     else
         throw std::runtime_error("位置を特定できません");
     if (present(command.src()))
-        lines_.push_back("ld " + letter + "," + nscr::quote(*command.src()) + "," + effect);
+        addLine("ld " + letter + "," + nscr::quote(*command.src()) + "," + effect);
     else
-        lines_.push_back("cl " + letter + "," + effect);
+        addLine("cl " + letter + "," + effect);
     continuing_ = false;
 }
 
@@ -163,11 +163,11 @@ void TB2NSVisitor::visit(const talebook::Audio& command) {
         music = src.ends_with(".mp3");
     }
     if (music)
-        lines_.push_back((loop ? "bgm " : "bgmonce ") + quoted);
+        addLine((loop ? "bgm " : "bgmonce ") + quoted);
     else if (id.empty())
-        lines_.push_back((loop ? "waveloop " : "wave ") + quoted);
+        addLine((loop ? "waveloop " : "wave ") + quoted);
     else
-        lines_.push_back((loop ? "dwaveloop " : "dwave ") + channelNumber(id) + "," + quoted);
+        addLine((loop ? "dwaveloop " : "dwave ") + channelNumber(id) + "," + quoted);
     continuing_ = false;
 }
 
@@ -181,36 +181,41 @@ std::string TB2NSVisitor::channelNumber(std::string_view id) {
 }
 
 void TB2NSVisitor::visit(const talebook::Br& command) {
-    if (present(command.id())) lines_.push_back("*" + std::string(*command.id()));
+    if (present(command.id())) addLine("*" + std::string(*command.id()));
     continuing_ = false;
 }
 
-void TB2NSVisitor::appendText(std::string text) {
+// Every line is written in the script code page: file names, labels and
+// conditions too, so that the engine (and the forward conversion) reads back
+// the characters the document held.
+void TB2NSVisitor::addLine(std::string_view utf8) { lines_.push_back(nscr::toShiftJis(utf8)); }
+
+void TB2NSVisitor::appendText(std::string_view utf8) {
     if (continuing_ && !lines_.empty())
-        lines_.back().append(text);
+        lines_.back().append(nscr::toShiftJis(utf8));
     else
-        lines_.push_back(std::move(text));
+        addLine(utf8);
     continuing_ = true;
 }
 
 void TB2NSVisitor::visit(const talebook::Text& command) {
-    appendText(nscr::toShiftJis(variables_.expandTextVariables(command.text())));
+    appendText(variables_.expandTextVariables(command.text()));
 }
 
 void TB2NSVisitor::visit(const talebook::Ruby& command) {
-    appendText(nscr::toShiftJis("(" + command.base + "/" + command.reading + ")"));
+    appendText("(" + command.base + "/" + command.reading + ")");
 }
 
 void TB2NSVisitor::visit(const talebook::Nav& command) {
-    if (command.heading) lines_.push_back(nscr::toShiftJis(command.heading->text()));
+    if (command.heading) addLine(command.heading->text());
     if (!command.links.empty()) {
         std::string choices = "select ";
         for (const auto& link : command.links) {
-            choices.append(nscr::toShiftJis(nscr::quote(link->text()))).append(",*");
+            choices.append(nscr::quote(link->text())).append(",*");
             choices.append(labelReference(link->href())).push_back(',');
         }
         choices.pop_back();
-        lines_.push_back(std::move(choices));
+        addLine(choices);
     }
     continuing_ = false;
 }
@@ -222,29 +227,29 @@ void TB2NSVisitor::visit(const talebook::A& command) {
         replaceAll(condition, "＜", "<");
         condition = isStringExpression(condition) ? variables_.toStringVariables(condition)
                                                   : variables_.toNumberVariables(condition);
-        lines_.push_back("if " + condition + " goto *" +
+        addLine("if " + condition + " goto *" +
                          std::string(labelReference(command.href())));
     } else {
-        lines_.push_back("goto *" + std::string(labelReference(command.href())));
+        addLine("goto *" + std::string(labelReference(command.href())));
     }
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::TBClose&) {
-    lines_.push_back("end");
+    addLine("end");
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::TBWait& command) {
     if (present(command.time()))
-        lines_.push_back("wait " + std::to_string(millisecondsOf(*command.time())));
+        addLine("wait " + std::to_string(millisecondsOf(*command.time())));
     else
-        lines_.push_back("lrclick");
+        addLine("lrclick");
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::Video& command) {
-    lines_.push_back("movie " + nscr::quote(valueOr(command.src())));
+    addLine("movie " + nscr::quote(valueOr(command.src())));
     continuing_ = false;
 }
 
@@ -266,18 +271,18 @@ void TB2NSVisitor::visit(const talebook::TBLet& command) {
         // Literal text without variables becomes a string literal.
         if (value == text) value = nscr::quote(value);
     }
-    lines_.push_back(nscr::toShiftJis("mov " + variable + "," + value));
+    addLine("mov " + variable + "," + value);
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::TBNop& command) {
     if (nonop_) return;  // a dropped comment does not end a text line
-    lines_.push_back(nscr::toShiftJis(";" + command.text()));
+    addLine(";" + command.text());
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::TBStopAllse&) {
-    lines_.push_back("stop");
+    addLine("stop");
     continuing_ = false;
 }
 
@@ -287,14 +292,14 @@ void TB2NSVisitor::visit(const talebook::Input& command) {
     const std::string name = variables_.toStringVariables(valueOr(command.name()));
     const std::string title = nscr::quote(valueOr(command.title()));
     const std::string placeholder = nscr::quote(valueOr(command.placeholder()));
-    lines_.push_back(nscr::toShiftJis("input " + name + "," + title + "," + placeholder + "," +
-                                      maxLengthAlias_ + "," + zenkakuAlias_));
+    addLine("input " + name + "," + title + "," + placeholder + "," + maxLengthAlias_ + "," +
+            zenkakuAlias_);
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::Blank&) {
     // An empty line leaves a text line open: text, blank, text joins the texts.
-    lines_.emplace_back();
+    addLine({});
 }
 
 }  // namespace tb2ns

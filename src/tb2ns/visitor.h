@@ -44,7 +44,8 @@ private:
     // The channel number of a sound channel id, numbering a new name.
     std::string channelNumber(std::string_view id);
     // Starts a text line, or extends the last one while text continues.
-    void appendText(std::string text);
+    void addLine(std::string_view utf8);
+    void appendText(std::string_view utf8);
 
     std::vector<std::string> lines_;
     common::OrderedMap channels_;  // channel name -> number text
