@@ -483,7 +483,11 @@ private:
         if (level.kind != LevelKind::commands) return;
         std::string text =
             decodeValue(scanner_.text().substr(item_.begin, item_.end - item_.begin));
-        if (!trimLeading(text).empty()) {
+        if (std::string_view content = trimLeading(text); !content.empty()) {
+            // An empty line written before a text line is kept as a Blank, or
+            // the Text's trimming would lose it.
+            if (isBlankLine(std::string_view(text).substr(0, text.size() - content.size())))
+                level.list->push_back(std::make_shared<Blank>());
             level.list->push_back(std::make_shared<Text>(text));
         } else if (isBlankLine(text)) {
             level.list->push_back(std::make_shared<Blank>());

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"EmptyLink", "<a href=\"#x\" />", "a href=\"#x\" ()"},
         CommandsCase{"NestedParagraphs", "<p>a<p><br /></p>b</p>", "p[Text(a); p[br]; Text(b)]"},
         CommandsCase{"EmptyParagraph", "<p /><p></p>", "p[]; p[]"},
-        CommandsCase{"BlankBeforeTextIsLeadingSpace", "<br />\r\n\t\r\n\t\tx", "br; Text(x)"},
+        CommandsCase{"EmptyLineBeforeTextGivesBlank", "<br />\r\n\t\r\n\t\tx", "br; Blank; Text(x)"},
+        CommandsCase{"LineBreakBeforeTextGivesNothing", "<br />\r\n\t\tx \r\n\t\r\n", "br; Text(x \\r\\n\\t\\r\\n)"},
         CommandsCase{"Nav",
                      "<nav>dropped<h1>Q</h1><a href=\"#1\" cond=\"v\">one</a><a href=\"#2\">two</a></nav>",
                      "nav[h1 (Q); a href=\"#1\" cond=\"v\" (one); a href=\"#2\" (two)]"},
@@ -332,12 +333,10 @@ TEST(ReadBack, WrittenDocumentReadsIntoSameCommands) {
     // Differences: the Blank glued onto "glued" leaves nothing, and a Text
     // that ends its line keeps the line end and the next line's indentation
     // (inside a paragraph nothing is glued, so every Text there ends its line).
-    // The empty line of a Blank that comes right before a Text is part of the
-    // Text's leading white space, which the Text drops.
     EXPECT_EQ(describe(read.commands),
               "img src=\"a.png\" id=\"bg\"; fg src=\"f.png\" time=\"0.5\" tate_pos=\"1\" yoko_pos=\"2\" id=\"0\"; "
               "audio loop=\"true\" src=\"m.ogg\" autoplay=\"true\" id=\"bgm\"; Text(Hello); br; Blank; tb_stopbgm; "
-              "Text(glued\\r\\n\\t\\t\\t); ruby[漢字|(/)|かんじ]; Text(after ruby); br; "
+              "Blank; Text(glued\\r\\n\\t\\t\\t); ruby[漢字|(/)|かんじ]; Text(after ruby); br; "
               "p[Text(in paragraph\\r\\n\\t\\t\\t\\t\\t); br id=\"p\"; Blank]; "
               "nav[h1 (Choose); a cond=\"save:i1==1\" href=\"#one\" (one & <two>); a href=\"#two\" ()]; "
               "tb_stopbgm; tb_close; tb_wait time=\"1.5\"; video src=\"v.mp4\"; "
