@@ -15,7 +15,7 @@ done
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCENEPORT_TESTS=OFF -DSCENEPORT_BENCH=ON >/dev/null
 cmake --build build/bench >/dev/null
 bin=build/bench/sceneport
-data=build/bench/data
+data=$PWD/build/bench/data  # absolute: relative inputs resolve against the program folder
 mkdir -p "$data"
 for mb in 10 60; do
   [ -f "$data/script$mb.txt" ] || build/bench/bench/make_script "$mb" "$data/script$mb.txt"
@@ -43,15 +43,15 @@ declare -A fwd rev
 for mb in 10 60; do
   script=$data/script$mb.txt
   doc=$data/doc$mb.html
-  $bin "$script" -o "$doc" >/dev/null
-  fwd[$mb]=$(median $bin "$script" -o "$data/out$mb.html")
-  rev[$mb]=$(median $bin -x "$doc" -o "$data/out$mb.txt")
+  $bin "$script" --output="$doc" >/dev/null
+  fwd[$mb]=$(median $bin "$script" --output="$data/out$mb.html")
+  rev[$mb]=$(median $bin -x "$doc" --output="$data/out$mb.txt")
   iconv_t=$(median iconv -f CP932 -t UTF-8 "$script" -o /dev/null)
   xml_t=$(median xmllint --stream --noout "$doc")
   size=$(stat -c %s "$script")
   docsize=$(stat -c %s "$doc")
-  fpeak=$(peak $bin "$script" -o "$data/out$mb.html")
-  rpeak=$(peak $bin -x "$doc" -o "$data/out$mb.txt")
+  fpeak=$(peak $bin "$script" --output="$data/out$mb.html")
+  rpeak=$(peak $bin -x "$doc" --output="$data/out$mb.txt")
   echo "== ${mb} MB script ($size bytes), document $docsize bytes"
   echo "forward  ${fwd[$mb]} s   iconv   $iconv_t s   ratio $(ratio "${fwd[$mb]}" "$iconv_t")"
   echo "reverse  ${rev[$mb]} s   xmllint $xml_t s   ratio $(ratio "${rev[$mb]}" "$xml_t")"
