@@ -48,6 +48,12 @@ std::string readNumberValue(TokenStream& stream, ForwardRun& run) {
             value += token.text;
             break;
         }
+        case TokenType::numVar:
+            // A number variable as an operand ("mov %1,%0 + 1", and the form in
+            // which the reverse conversion writes inc and dec) is named as a
+            // document variable, as conditions name theirs.
+            value += variableName(token.text, run.aliases);
+            break;
         case TokenType::symbol: {
             if (token.text == "mod") {
                 value += '%';

@@ -3,7 +3,7 @@
 #
 # A case folder holds:
 #   args        the arguments, one per line (may be empty)
-#   input/      files copied beside the program before the run (relative input
+#   input/      files (or symlinks to files) copied beside the program before the run (relative input
 #               paths and the default output resolve against the program's folder)
 #   rc          the expected exit code
 #   stdout      the expected standard output, byte for byte (absent: not checked);
@@ -19,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/cwd"
 cp "$program" "$work/app/sceneport"
-if [ -d "$case_dir/input" ]; then cp -R "$case_dir/input/." "$work/app/"; fi
+if [ -d "$case_dir/input" ]; then cp -RL "$case_dir/input/." "$work/app/"; fi
 args=()
 if [ -f "$case_dir/args" ]; then
   while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"
@@ -45,7 +45,7 @@ if [ -d "$case_dir/files" ]; then
     elif ! cmp -s "$expected" "$work/app/$name"; then
       echo "output file $name differs:"; diff <(od -c "$expected") <(od -c "$work/app/$name") | head -40; status=1
     fi
-  done < <(find "$case_dir/files" -type f -print0)
+  done < <(find -L "$case_dir/files" -type f -print0)
 fi
 if [ -f "$case_dir/absent" ]; then
   while IFS= read -r name; do

@@ -1,0 +1,128 @@
+// library: sceneport_cli
+// The example scenario converted forward, back and forward again. The two
+// documents may differ only where the script form cannot carry the document's
+// information; each such difference is normalised away explicitly below, and
+// everything else must match command for command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "sceneport/converter.h"
+#include "talebook/document.h"
+#include "tb2ns/converter.h"
+
+namespace {
+
+using namespace talebook;
+
+// Variables come back renumbered as aliases, and a variable shown in text
+// comes back as a string variable: name each by its first appearance, scope
+// and number only ("save:i5" and "save:s5" are the same slot).
+class VariableNames {
+public:
+    std::string rewrite(const std::string& text) {
+        std::string out;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            std::size_t colon = text.find(':', i);
+            std::size_t start = colon;
+            for (std::string_view scope : {"save", "sys", "tmp"})
+                if (colon != std::string::npos && colon >= scope.size() &&
+                    text.compare(colon - scope.size(), scope.size(), scope) == 0)
+                    start = colon - scope.size();
+            std::size_t digits = colon == std::string::npos ? colon : colon + 2;
+            if (start == colon || digits > text.size() || (text[colon + 1] != 'i' && text[colon + 1] != 's')) {
+                std::size_t end = colon == std::string::npos ? text.size() : colon + 1;
+                out.append(text, i, end - i);
+                i = end;
+                continue;
+            }
+            std::size_t end = digits;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            out.append(text, i, start - i);
+            std::string key = text.substr(start, colon - start) + ":" + text.substr(digits, end - digits);
+            auto [it, added] = slots_.emplace(key, "var" + std::to_string(slots_.size()));
+            out += it->second;
+            i = end;
+        }
+        return out;
+    }
+
+private:
+    std::map<std::string, std::string> slots_;
+};
+
+// One line per command, after the normalisations the script form forces.
+std::vector<std::string> normalisedCommands(const Talebook& document) {
+    VariableNames names;
+    std::vector<std::string> lines;
+    bool previousWasText = false;
+    for (const auto& command : document.commands) {
+        const auto* text = dynamic_cast<const Text*>(command.get());
+        const auto* br = dynamic_cast<const Br*>(command.get());
+        // A text line that ended in a click wait or page end has no break in
+        // the document, but the script line written for it ends the line.
+        if (br && br->attributes.empty()) continue;
+        if (text) {
+            std::string rewritten = names.rewrite(text->text());
+            // Text runs glued on one document line become one script line.
+            if (previousWasText) lines.back() += rewritten;
+            else lines.push_back("text " + rewritten);
+            previousWasText = true;
+            continue;
+        }
+        previousWasText = false;
+        auto copy = command;
+        if (auto* attributed = dynamic_cast<AttributeCommand*>(command.get())) {
+            Attributes normal;
+            for (const auto& [name, value] : attributed->attributes) {
+                if (name == "maxlength") continue;  // input length is an alias of the script skeleton
+                std::string v = names.rewrite(value);
+                // The picture row follows the underline setting, which stays behind.
+                if (name == "yoko_pos" && !v.empty()) v = std::to_string((std::stoi(v) - 1) % 3 + 1);
+                normal.set(name, v);
+            }
+            // inc and dec come back as assignments that calculate.
+            if (dynamic_cast<const TBLet*>(command.get()) && !normal.contains("calc")) normal.set("calc", "true");
+            std::string line(command->elementName());
+            for (const auto& [name, value] : normal) line += " " + name + "=" + value;
+            if (const auto* a = dynamic_cast<const A*>(command.get())) line += " (" + a->text() + ")";
+            lines.push_back(line);
+            continue;
+        }
+        for (const auto& line : command->toLines(0)) lines.push_back(names.rewrite(line));
+    }
+    return lines;
+}
+
+TEST(RoundTrip, ExampleScenarioForwardBackForward) {
+    const std::string script = common::readWholeFile(SCENEPORT_SOURCE_DIR "/examples/scenario/00.txt");
+    sceneport::Options options;
+    std::ostringstream out;
+
+    auto first = sceneport::convertScriptToDocument(options, script, out);
+    ASSERT_EQ(first.exitCode, 0) << out.str();
+    auto back = tb2ns::convertDocumentToScript(options, first.document.toText(), out);
+    ASSERT_EQ(back.exitCode, 0) << out.str();
+    auto second = sceneport::convertScriptToDocument(options, back.script, out);
+    ASSERT_EQ(second.exitCode, 0) << out.str();
+
+    // The settings of the definition section are not written into the script.
+    EXPECT_FALSE(first.document.title.empty());
+    EXPECT_TRUE(second.document.title.empty());
+    EXPECT_TRUE(second.document.caption.empty());
+    EXPECT_TRUE(second.document.headings.empty());
+    EXPECT_TRUE(second.document.contentsAttributes.empty());
+
+    const auto expected = normalisedCommands(first.document);
+    const auto actual = normalisedCommands(second.document);
+    EXPECT_EQ(actual, expected);
+    EXPECT_GT(expected.size(), 30u);  // the comparison saw the whole scenario
+}
+
+}  // namespace
