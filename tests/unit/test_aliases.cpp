@@ -25,6 +25,9 @@ struct RewriteCase {
     Declarations declarations;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+
 std::string rewrite(tb2ns::VariableAliases& aliases, Rewrite kind, std::string_view text) {
     switch (kind) {
     case Rewrite::number: return aliases.toNumberVariables(text);
@@ -100,6 +103,9 @@ struct SequenceCase {
     std::vector<std::string> aliases;     // what each use returns
     Declarations after;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class SequenceTest : public testing::TestWithParam<SequenceCase> {};
 

@@ -20,6 +20,9 @@ struct RoundTrip {
     std::string utf8;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 // Texts that the code page holds exactly: they convert the same both ways.
 const RoundTrip roundTrips[] = {
     {"empty", "", ""},

@@ -49,6 +49,9 @@ struct ReverseCase {
     std::string script;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReverseCase& c, std::ostream* os) { *os << c.name; }
+
 class ReverseTest : public testing::TestWithParam<ReverseCase> {};
 
 TEST_P(ReverseTest, Converts) {

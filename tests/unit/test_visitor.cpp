@@ -68,6 +68,9 @@ struct EmissionCase {
     bool nonop = false;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EmissionCase& c, std::ostream* os) { *os << c.name; }
+
 class EmissionTest : public testing::TestWithParam<EmissionCase> {};
 
 TEST_P(EmissionTest, WritesLines) {
@@ -220,6 +223,9 @@ struct FailureCase {
     CommandPtr command;
     std::string message;  // empty: any error will do (the accessor's own text)
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureTest : public testing::TestWithParam<FailureCase> {};
 
