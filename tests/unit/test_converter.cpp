@@ -245,7 +245,7 @@ TEST(Failures, AFailingLineIsReportedWithItsTokens) {
         {"*define\neffect 1,2\ngame", "line 2: パラメータが不正です\neffect\n \n1\n,\n2\n"},
         {"*define\r\ngame\r*start\r\n\r\n  caption  ;c", "line 5: パラメータが不正です\n  \ncaption\n  \n;c\n"},
         {header + "テキスト %%1", "line 4: 変数番号参照には対応していません\nテキスト\n \n%%1\n"},
-        {header + "mov %0,%1", "7:(2):%1line 4: 意図しないコードがあります\nmov\n \n%0\n,\n%1\n"},
+        {header + "mov %0,$1", "8:(2):$1line 4: 意図しないコードがあります\nmov\n \n%0\n,\n$1\n"},
         {header + "ld x,\"b.png\",1", "line 4: 不正な位置です:x\nld\n \nx\n,\n\"b.png\"\n,\n1\n"},
     };
     for (const auto& c : cases) {
