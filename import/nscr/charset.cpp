@@ -29,21 +29,11 @@ bool isAscii(std::string_view text) {
     throw std::runtime_error(std::string("Couldn't convert string: ") + std::strerror(error));
 }
 
-// One converter for one call; closed on every path out.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throwConversionError(errno);
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
+iconv_t openConverter(const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throwConversionError(errno);
+    return cd;
+}
 
 // Length of the well-formed UTF-8 sequence at the start of text, or 0 when
 // the bytes there are not one (stray continuation, overlong, surrogate, cut).
@@ -100,18 +90,35 @@ Substitute encodeSubstitute(std::string_view rest) {
 // large calls.
 constexpr std::size_t shortPiece = 64;
 
-// Converts the whole input, replacing what the converter refuses.
-std::string convert(std::string_view input, const char* to, const char* from,
-                    std::size_t initialCapacity, SubstituteFn substitute) {
-    Converter converter(to, from);
-    std::string output(initialCapacity, '\0');
-    std::size_t used = 0;
+// How one direction sizes its output and replaces what the converter refuses.
+struct DirectionTraits {
+    const char* to;
+    const char* from;
+    // Output bytes per input byte that are always enough: halfwidth katakana
+    // grow from one byte to three when decoding; encoding never grows.
+    std::size_t maxGrowth;
+    SubstituteFn substitute;
+};
+
+constexpr DirectionTraits decoding{"UTF-8", "CP932", 3, decodeSubstitute};
+constexpr DirectionTraits encoding{"CP932", "UTF-8", 1, encodeSubstitute};
+
+// Appends the conversion of the whole input to `output`, replacing what the
+// converter refuses. The output grows with the input still to convert, never
+// with what `output` already holds, so appending short pieces to a long text
+// stays cheap.
+void appendConverted(iconv_t cd, std::string& output, std::string_view input,
+                     const DirectionTraits& traits) {
+    std::size_t used = output.size();
     const auto ensureRoom = [&](std::size_t room) {
-        if (output.size() - used < room) output.resize(std::max(output.size() * 2, used + room));
+        if (output.size() - used < room) output.resize(used + room);
     };
 
     char* in = const_cast<char*>(input.data());  // iconv does not write to it
     const char* const end = input.data() + input.size();
+    // Japanese text grows by about half when decoded; more room is made when
+    // needed.
+    ensureRoom(traits.maxGrowth == 1 ? input.size() + 16 : input.size() + input.size() / 2 + 16);
     std::size_t piece = input.size();
     while (in != end) {
         ensureRoom(16);
@@ -119,7 +126,7 @@ std::string convert(std::string_view input, const char* to, const char* from,
         std::size_t pieceLeft = std::min(piece, inLeft);
         char* out = output.data() + used;
         std::size_t outLeft = output.size() - used;
-        const std::size_t result = iconv(converter.get(), &in, &pieceLeft, &out, &outLeft);
+        const std::size_t result = iconv(cd, &in, &pieceLeft, &out, &outLeft);
         const int error = errno;
         used = output.size() - outLeft;
         if (result != static_cast<std::size_t>(-1)) {
@@ -127,13 +134,13 @@ std::string convert(std::string_view input, const char* to, const char* from,
             continue;
         }
         if (error == E2BIG) {
-            ensureRoom(output.size());
+            ensureRoom(traits.maxGrowth * static_cast<std::size_t>(end - in) + 16);
         } else if (error == EINVAL && in + pieceLeft != end) {
             piece *= 2;  // the piece ended inside a character: take it whole next time
         } else if (error == EILSEQ || error == EINVAL) {
-            const Substitute sub = substitute(std::string_view(in, static_cast<std::size_t>(end - in)));
+            const Substitute sub = traits.substitute(std::string_view(in, static_cast<std::size_t>(end - in)));
             ensureRoom(sub.text.size());
-            std::copy(sub.text.begin(), sub.text.end(), output.begin() + used);
+            std::copy(sub.text.begin(), sub.text.end(), output.begin() + static_cast<std::ptrdiff_t>(used));
             used += sub.text.size();
             in += sub.skip;
             piece = shortPiece;
@@ -141,32 +148,44 @@ std::string convert(std::string_view input, const char* to, const char* from,
             throwConversionError(error);
         }
     }
-    // Ends any shift state; the encodings used here have none, so this
-    // writes nothing, but it keeps the converter's contract.
+    // Ends any shift state and readies the converter for the next piece; the
+    // encodings used here have none, so this writes nothing, but it keeps the
+    // converter's contract.
     ensureRoom(16);
     char* out = output.data() + used;
     std::size_t outLeft = output.size() - used;
-    if (iconv(converter.get(), nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+    if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
         throwConversionError(errno);
     output.resize(output.size() - outLeft);
-    return output;
 }
 
 }  // namespace
 
 std::string fromShiftJis(std::string_view bytes) {
-    const std::string_view text = untilNul(bytes);
-    if (isAscii(text)) return std::string(text);
-    // Japanese text grows by about half; more room is made when needed.
-    return convert(text, "UTF-8", "CP932", text.size() + text.size() / 2 + 16,
-                   decodeSubstitute);
+    std::string text;
+    CharsetConverter(CharsetConverter::Direction::fromShiftJis).append(text, bytes);
+    return text;
 }
 
 std::string toShiftJis(std::string_view utf8) {
-    const std::string_view text = untilNul(utf8);
-    if (isAscii(text)) return std::string(text);
-    // The code page never needs more bytes than UTF-8 for the same text.
-    return convert(text, "CP932", "UTF-8", text.size() + 16, encodeSubstitute);
+    std::string bytes;
+    CharsetConverter(CharsetConverter::Direction::toShiftJis).append(bytes, utf8);
+    return bytes;
+}
+
+CharsetConverter::~CharsetConverter() {
+    if (handle_) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+void CharsetConverter::append(std::string& out, std::string_view text) {
+    text = untilNul(text);
+    if (isAscii(text)) {
+        out.append(text);
+        return;
+    }
+    const DirectionTraits& traits = direction_ == Direction::fromShiftJis ? decoding : encoding;
+    if (!handle_) handle_ = openConverter(traits.to, traits.from);
+    appendConverted(static_cast<iconv_t>(handle_), out, text, traits);
 }
 
 }  // namespace nscr

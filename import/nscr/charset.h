@@ -14,4 +14,26 @@ namespace nscr {
 std::string fromShiftJis(std::string_view bytes);
 std::string toShiftJis(std::string_view utf8);
 
+// One direction of the conversion, kept for many calls: a run that converts
+// piece by piece (line by line, or a long text in chunks) opens the system
+// converter once, and only when a piece is not pure ASCII. Each call appends
+// what fromShiftJis / toShiftJis give for its piece, so the pieces of a text
+// cut at character boundaries (after a line end, say) convert to the bytes
+// of the whole text.
+class CharsetConverter {
+public:
+    enum class Direction { fromShiftJis, toShiftJis };
+    explicit CharsetConverter(Direction direction) : direction_(direction) {}
+    ~CharsetConverter();
+    CharsetConverter(const CharsetConverter&) = delete;
+    CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+    // Appends the conversion of the text up to its first NUL to `out`.
+    void append(std::string& out, std::string_view text);
+
+private:
+    Direction direction_;
+    void* handle_ = nullptr;  // the system converter, opened on first use
+};
+
 }  // namespace nscr
