@@ -171,9 +171,9 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
         input = joinPath(input, reverseInputName);
         if (!exists(input) || !isRegularFile(input)) return notFound(out, input);
     }
-    std::string bytes = common::readWholeFile(input);
+    const common::FileContents contents(input);
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, reverseOutputName);
-    return conversions.reverse(line.options, bytes, out);
+    return conversions.reverse(line.options, contents.bytes(), out);
 }
 
 // "00.txt" to "99.txt" of the folder, joined byte for byte; missing names skipped.
@@ -200,8 +200,9 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, forwardOutputName);
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input);
-    std::string bytes = isDirectory(input) ? readNumberedScripts(input) : common::readWholeFile(input);
-    return conversions.forward(line.options, bytes, out);
+    if (isDirectory(input)) return conversions.forward(line.options, readNumberedScripts(input), out);
+    const common::FileContents contents(input);
+    return conversions.forward(line.options, contents.bytes(), out);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, const Conversions& conversions,

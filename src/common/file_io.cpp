@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdexcept>
+#include <system_error>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace common {
 namespace {
@@ -27,6 +30,22 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Maps a regular file of known size for reading; nullptr when it cannot be.
+void* mapFile(const std::filesystem::path& path, std::size_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    void* mapping = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        size = static_cast<std::size_t>(status.st_size);
+        // Populated at once: one call instead of a fault per page.
+        mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapping == MAP_FAILED) mapping = nullptr;
+    }
+    ::close(fd);
+    return mapping;
+}
+
 }  // namespace
 
 std::string readWholeFile(const std::filesystem::path& path) {
@@ -43,25 +62,73 @@ std::string readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+FileContents::FileContents(const std::filesystem::path& path) {
+    std::size_t size = 0;
+    mapping_ = mapFile(path, size);
+    if (mapping_) {
+        bytes_ = std::string_view(static_cast<const char*>(mapping_), size);
+    } else {
+        read_ = readWholeFile(path);
+        bytes_ = read_;
+    }
+}
+
+FileContents::~FileContents() {
+    if (mapping_) ::munmap(mapping_, bytes_.size());
+}
+
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (std::filesystem::is_directory(path)) throw fileError("cannot write", path, EISDIR);
-    std::string temporary = path.string() + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw fileError("cannot write", path, errno);
+    AtomicFileWriter writer(path);
+    writer.write(bytes);
+    writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move(path)) {
+    std::error_code status;
+    if (std::filesystem::is_directory(path_, status)) {
+        error_ = EISDIR;
+        return;
+    }
+    temporary_ = path_.string() + ".XXXXXX";
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
     // mkstemp creates the file private to its owner; give it the usual mode.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw fileError("cannot write", path, err);
+    ::fchmod(fd_, 0666 & ~mask);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+    fd_ = -1;
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (error_ != 0 || fd_ < 0) return;
+    if (!writeAll(fd_, bytes)) {
+        error_ = errno;
+        discard();
     }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+}
+
+void AtomicFileWriter::commit() {
+    if (error_ == 0 && fd_ >= 0 && ::fsync(fd_) != 0) error_ = errno;
+    if (error_ != 0) {
+        discard();
+        throw fileError("cannot write", path_, error_);
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temporary.c_str());
-        throw fileError("cannot write", path, err);
+        ::unlink(temporary_.c_str());
+        throw fileError("cannot write", path_, err);
     }
 }
 
