@@ -14,12 +14,14 @@ constexpr unsigned bodyIndent = 2;
 // A rough size of one written command, so that the text is rarely moved.
 constexpr std::size_t bytesPerCommand = 32;
 
+}  // namespace
+
 // Writes the commands' lines straight into the document text: each line gets
 // the document's TAB in front and CR LF after it, and the first line of a
 // command that follows a Text or a Ruby continues the line left open.
-class DocumentLines final : public LineWriter {
+class DocumentWriter::Lines final : public LineWriter {
 public:
-    explicit DocumentLines(std::string& out) : out_(out) {}
+    explicit Lines(std::string& out) : out_(out) {}
 
     std::string& startLine() override {
         stripGluedStart();
@@ -63,6 +65,8 @@ private:
     std::size_t gluedFrom_ = std::string::npos;
 };
 
+namespace {
+
 bool endsOpenLine(const Command& command) {
     return typeid(command) == typeid(Text) || typeid(command) == typeid(Ruby);
 }
@@ -102,18 +106,6 @@ void appendHead(std::string& out, const std::string& title) {
     out += "\r\n\t</head>\r\n";
 }
 
-void appendCommands(std::string& out, const CommandList& commands, unsigned indent) {
-    DocumentLines lines(out);
-    const Command* previous = nullptr;
-    for (const CommandPtr& command : commands) {
-        if (previous && endsOpenLine(*previous)) lines.glueNext();
-        command->writeLines(lines, indent);
-        lines.endCommand();
-        previous = command.get();
-    }
-    lines.endLine();
-}
-
 Element elementWithText(std::string name, const std::string& text) {
     Element element(std::move(name));
     if (!text.empty()) element.appendChild(Element::textNode(text));
@@ -122,35 +114,56 @@ Element elementWithText(std::string name, const std::string& text) {
 
 }  // namespace
 
+DocumentWriter::DocumentWriter(std::string& out) : out_(out), lines_(std::make_unique<Lines>(out)) {}
+
+DocumentWriter::~DocumentWriter() = default;
+
+void DocumentWriter::writeStart(const Talebook& document) {
+    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n";
+    appendHead(out_, document.title);
+    out_ += "\t<body>\r\n";
+    const std::string indent = indentString(bodyIndent);
+    appendBodyLine(out_, indent);
+    out_ += "<h1>";
+    out_ += document.caption;
+    out_ += "</h1>\r\n";
+    for (const auto& [id, text] : document.headings) {
+        appendBodyLine(out_, indent);
+        out_ += "<h2 id=\"";
+        out_ += id;
+        out_ += "\">";
+        out_ += text;
+        out_ += "</h2>\r\n";
+    }
+    appendBodyLine(out_, indent);
+    out_ += "<div";
+    for (const auto& [name, value] : contentsDivisionAttributes(document.contentsAttributes))
+        appendAttribute(out_, name, value);
+    out_ += ">\r\n";
+}
+
+void DocumentWriter::write(const Command& command) {
+    if (previousEndsOpenLine_) lines_->glueNext();
+    command.writeLines(*lines_, 2 * bodyIndent);
+    lines_->endCommand();
+    previousEndsOpenLine_ = endsOpenLine(command);
+}
+
+void DocumentWriter::writeEnd() {
+    lines_->endLine();
+    appendBodyLine(out_, indentString(bodyIndent));
+    out_ += "</div>\r\n\t</body>\r\n</html>\r\n";
+}
+
 std::string Talebook::toText() const {
     std::string out;
     std::size_t headingBytes = 0;
     for (const auto& [id, text] : headings) headingBytes += id.size() + text.size() + 20;
     out.reserve(256 + title.size() * 2 + caption.size() + headingBytes + commands.size() * bytesPerCommand);
-
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n";
-    appendHead(out, title);
-    out += "\t<body>\r\n";
-    const std::string indent = indentString(bodyIndent);
-    appendBodyLine(out, indent);
-    out += "<h1>";
-    out += caption;
-    out += "</h1>\r\n";
-    for (const auto& [id, text] : headings) {
-        appendBodyLine(out, indent);
-        out += "<h2 id=\"";
-        out += id;
-        out += "\">";
-        out += text;
-        out += "</h2>\r\n";
-    }
-    appendBodyLine(out, indent);
-    out += "<div";
-    for (const auto& [name, value] : contentsDivisionAttributes(contentsAttributes)) appendAttribute(out, name, value);
-    out += ">\r\n";
-    appendCommands(out, commands, 2 * bodyIndent);
-    appendBodyLine(out, indent);
-    out += "</div>\r\n\t</body>\r\n</html>\r\n";
+    DocumentWriter writer(out);
+    writer.writeStart(*this);
+    for (const CommandPtr& command : commands) writer.write(*command);
+    writer.writeEnd();
     return out;
 }
 

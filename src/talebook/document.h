@@ -1,6 +1,7 @@
 #pragma once
 // The Talebook document, the builder through which the forward conversion
 // assembles it, its exact text, and its reading from a document text.
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,33 @@ public:
     Element toDocument() const;
     // Calls accept on each command in order.
     void acceptAll(ContentsVisitor& visitor) const;
+};
+
+// Writes a document's text progressively: the page up to the contents
+// division's start tag, then the top-level commands one at a time, then the
+// rest of the page. toText is this writer run over a whole document, so a
+// document written command by command has exactly the bytes of its toText.
+// Between calls the caller may take the text out of `out` (write it away and
+// clear it): a command that continues the line of a Text or Ruby only appends.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(std::string& out);
+    ~DocumentWriter();
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+    // Declaration, head, caption, headings and the contents division's start
+    // tag, from the document's fields; its commands are not written.
+    void writeStart(const Talebook& document);
+    void write(const Command& command);
+    // Ends the last line, the contents division and the page.
+    void writeEnd();
+
+private:
+    class Lines;
+    std::string& out_;
+    std::unique_ptr<Lines> lines_;
+    bool previousEndsOpenLine_ = false;
 };
 
 class TalebookBuilder {

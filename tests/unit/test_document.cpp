@@ -20,6 +20,24 @@ std::string page(const std::string& titleLine, const std::string& bodyTop, const
            "\t\t" + divTag + "\r\n" + contents + "\t\t</div>\r\n\t</body>\r\n</html>\r\n";
 }
 
+// The document written by a DocumentWriter whose text is taken out after every
+// step, as the forward conversion streams it to a file.
+std::string writtenPiecewise(const Talebook& document) {
+    std::string taken;
+    std::string out;
+    DocumentWriter writer(out);
+    writer.writeStart(document);
+    for (const CommandPtr& command : document.commands) {
+        taken += out;
+        out.clear();
+        writer.write(*command);
+    }
+    taken += out;
+    out.clear();
+    writer.writeEnd();
+    return taken + out;
+}
+
 TEST(Document, WorkedExample) {
     const Talebook document = TalebookBuilder()
                                   .setTitle("T")
@@ -46,6 +64,7 @@ TEST(Document, WorkedExample) {
         "</html>\r\n";
     EXPECT_EQ(document.toText(), expected);
     EXPECT_EQ(document.toText(), expected);  // writing does not change the document
+    EXPECT_EQ(writtenPiecewise(document), expected);
 }
 
 TEST(Document, EmptyDocument) {
@@ -67,6 +86,7 @@ TEST(Document, HeadAndBodyTexts) {
                                       "\t\t<h2 id=\"s1\">ONE</h2>\r\n"
                                       "\t\t<h2 id=\"s0\">zero</h2>\r\n",
                                       "<div id=\"contents\">", ""));
+    EXPECT_EQ(writtenPiecewise(document), document.toText());
 }
 
 TEST(Document, ContentsDivisionAttributeOrder) {
@@ -125,8 +145,10 @@ TEST(Document, CommandsAfterTextOrRubyAreGlued) {
     for (const auto& c : cases) {
         TalebookBuilder builder;
         builder.addAll(c.commands);
-        EXPECT_EQ(builder.build().toText(), page("<title />", "\t\t<h1></h1>\r\n", "<div id=\"contents\">", c.lines))
-            << c.what;
+        const Talebook document = builder.build();
+        const std::string expected = page("<title />", "\t\t<h1></h1>\r\n", "<div id=\"contents\">", c.lines);
+        EXPECT_EQ(document.toText(), expected) << c.what;
+        EXPECT_EQ(writtenPiecewise(document), expected) << c.what;
     }
 }
 
