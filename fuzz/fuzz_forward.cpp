@@ -1,5 +1,7 @@
 // Arbitrary bytes as a script, converted in memory: a document, a line report
-// (exit 10) or a tokenizer error; nothing is written to disk.
+// (exit 10) or a tokenizer error; nothing is written to disk. A document that
+// comes out reads back from its own text. The last input byte chooses
+// whether comments are dropped, so both forms are reached from one corpus.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     sceneport::Options options;
     options.print = true;
+    options.nonop = size > 0 && (data[size - 1] & 1) != 0;
     std::ostringstream out;
     try {
         auto result = sceneport::convertScriptToDocument(options, bytes, out);

@@ -1,42 +1,76 @@
 #!/usr/bin/env bash
-# Builds the fuzz harnesses and runs each for the given number of seconds
-# (default 60) on its seed corpus. Usage: fuzz/run.sh [seconds] [harness...]
+# Builds the fuzz harnesses and runs each, one after the other, for the given
+# number of seconds (default 60) on its seed corpus.
+# Usage: fuzz/run.sh [seconds] [harness...]
+# Environment: FUZZ_MAX_LEN (default 65536), FUZZ_JOBS (build jobs, default 2),
+# FUZZ_ARGS (more libFuzzer flags).
+# The corpus of a harness is seeded from the end-to-end cases, the examples,
+# fuzz/seeds, the shared script corpus and the regressions of its input kind
+# (fuzz/regressions/<harness>/). A failing input is left as
+# build/fuzz/<harness>-<kind>-<hash>; the whole fuzzer output is kept in
+# build/fuzz/logs/<harness>.log. Exits 1 when any harness failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_tokenizer fuzz_charset fuzz_reader fuzz_forward fuzz_reverse)
+max_len=${FUZZ_MAX_LEN:-65536}
 shared=../shared/corpus
 
-cmake --workflow --preset fuzz >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${FUZZ_JOBS:-2}" >/dev/null
 
 work=build/fuzz/corpora
-mkdir -p "$work"
-seed() {  # seed <harness> <dictionary> <files...>
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  shift 2
-  for f in "$@"; do [ -f "$f" ] && cp -f "$f" "$dir/seed-$(basename "$(dirname "$f")")-$(basename "$f")"; done
-  return 0
+logs=build/fuzz/logs
+mkdir -p "$work" "$logs"
+
+# files <name pattern> <dir...>: the matching files below the existing dirs,
+# NUL-separated (names may hold spaces).
+files() {
+  local pattern=$1 dirs=() d
+  shift
+  for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
+  [ ${#dirs[@]} -gt 0 ] || return 0
+  find "${dirs[@]}" -type f -name "$pattern" ! -name 'SOURCES*' -print0
 }
-scripts=( $(find tests/e2e/cases examples fuzz/regressions -name '*.txt' 2>/dev/null) )
-[ -d "$shared" ] && scripts+=( $(find "$shared" -name '*.txt' ! -name 'SOURCES*') )
-documents=( $(find tests/e2e/cases examples fuzz/regressions -name '*.html' 2>/dev/null) )
+
+# seed <harness> <file...>: copies each file into the corpus under its content
+# hash, as the fuzzer names its own units, so reseeding adds no duplicates.
+seed() {
+  local dir="$work/$1" f
+  mkdir -p "$dir"
+  shift
+  for f in "$@"; do cp -f "$f" "$dir/$(sha1sum < "$f" | cut -c1-40)"; done
+}
+
+mapfile -d '' scripts < <(files '*.txt' tests/e2e/cases examples fuzz/seeds "$shared")
+mapfile -d '' documents < <(files '*.html' tests/e2e/cases examples fuzz/seeds)
+mapfile -d '' script_regressions < <(files '*' fuzz/regressions/fuzz_tokenizer \
+  fuzz/regressions/fuzz_charset fuzz/regressions/fuzz_forward)
+mapfile -d '' document_regressions < <(files '*' fuzz/regressions/fuzz_reader fuzz/regressions/fuzz_reverse)
 
 rm -f build/fuzz/fuzz_*-* 2>/dev/null || true
 status=0
 for h in "${harnesses[@]}"; do
   case $h in
-    fuzz_reader|fuzz_reverse) seed "$h" markup "${documents[@]}"; dict=fuzz/dict/markup.dict ;;
-    *) seed "$h" script "${scripts[@]}"; dict=fuzz/dict/script.dict ;;
+    fuzz_reader|fuzz_reverse)
+      seed "$h" "${documents[@]}" "${document_regressions[@]}"; dict=fuzz/dict/markup.dict ;;
+    fuzz_tokenizer|fuzz_charset|fuzz_forward)
+      seed "$h" "${scripts[@]}" "${script_regressions[@]}"; dict=fuzz/dict/script.dict ;;
+    *) echo "unknown harness: $h" >&2; exit 2 ;;
   esac
-  echo "== $h: ${seconds}s"
-  if ! build/fuzz/fuzz/$h "$work/$h" -dict="$dict" -max_total_time="$seconds" -timeout=1 \
-       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="build/fuzz/$h-" 2>&1 \
-       | grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==|SUMMARY|artifact_prefix|Test unit written)' ; then
-    :
+  echo "== $h: ${seconds}s, max_len $max_len"
+  rc=0
+  # shellcheck disable=SC2086  # FUZZ_ARGS is a list of flags
+  build/fuzz/fuzz/$h "$work/$h" -dict="$dict" -max_total_time="$seconds" -timeout=1 \
+    -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/$h-" ${FUZZ_ARGS:-} > "$logs/$h.log" 2>&1 || rc=$?
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==|SUMMARY|Test unit written)' \
+    "$logs/$h.log" || true
+  if [ "$rc" -ne 0 ] || ls build/fuzz/$h-* >/dev/null 2>&1; then
+    echo "$h failed (exit $rc); see $logs/$h.log"
+    status=1
   fi
-  if ls build/fuzz/$h-* >/dev/null 2>&1; then echo "$h found a failing input"; status=1; fi
 done
 exit $status
