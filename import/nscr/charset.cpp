@@ -15,6 +15,9 @@ constexpr std::string_view defaultChar = "?";
 
 // The text up to the first NUL: script bytes are zero-terminated.
 std::string_view untilNul(std::string_view text) {
+    // An empty view may hold no storage at all, and memchr must not be given
+    // a null pointer even for zero bytes.
+    if (text.empty()) return text;
     const void* nul = std::memchr(text.data(), '\0', text.size());
     return nul ? text.substr(0, static_cast<const char*>(nul) - text.data()) : text;
 }

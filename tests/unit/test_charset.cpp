@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -93,6 +94,15 @@ TEST(Charset, NulEndsTheTextBothWays) {
         {std::string("x\0あ", 5), "x"},
     };
     for (const auto& c : encode) EXPECT_EQ(toShiftJis(c.input), c.expected);
+}
+
+// An empty view without storage (as a default-constructed one) is an empty
+// text both ways, not a read through a null pointer.
+TEST(Charset, EmptyViewWithoutStorage) {
+    for (auto convert : {&fromShiftJis, &toShiftJis}) {
+        const std::string converted = convert(std::string_view());
+        EXPECT_TRUE(converted.empty());
+    }
 }
 
 // A long input converts whole: the output outgrows any first guess of its
