@@ -88,6 +88,41 @@ TEST(Definition, ReservedStringAliasesBecomeDocumentSettings) {
     EXPECT_FALSE(aliases.contains("tb_head_title"));
 }
 
+// The caption and the headings are written as they stand: markup that reads
+// back is kept, and a value that would make the document unreadable is kept
+// as escaped text, so the written document always reads back.
+TEST(Definition, CaptionAndHeadingsAlwaysReadBack) {
+    struct Case {
+        std::string value;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"Plain 'quoted' & more > less", "Plain 'quoted' & more > less"},
+        {"<i>kept</i> markup", "<i>kept</i> markup"},
+        {"a &amp; b &#x41;", "a &amp; b &#x41;"},
+        {"<", "&lt;"},
+        {"a</b>", "a&lt;/b&gt;"},
+        {"x</h1>y", "x&lt;/h1&gt;y"},
+        {"<!-- open", "&lt;!-- open"},
+        {"1 < 2 & 'three'", "1 &lt; 2 &amp; &apos;three&apos;"},
+        {"<div id='contents'>", "&lt;div id=&apos;contents&apos;&gt;"},
+    };
+    for (const auto& c : cases) {
+        DefinitionRun d;
+        d.handle({"stralias tb_body_title,\"" + c.value + "\"", "stralias tb_body_h,\"" + c.value + "\""});
+        const talebook::Talebook document = d.builder.build();
+        EXPECT_EQ(document.caption, c.stored) << c.value;
+        EXPECT_EQ(valueOr(document.headings, "h"), c.stored) << c.value;
+        try {
+            const talebook::Talebook readBack(document.toText());
+            EXPECT_EQ(readBack.caption, talebook::decodeValue(c.stored)) << c.value;
+            EXPECT_EQ(valueOr(readBack.headings, "h"), talebook::decodeValue(c.stored)) << c.value;
+        } catch (const talebook::ReadError& e) {
+            ADD_FAILURE() << c.value << ": " << e.what();
+        }
+    }
+}
+
 TEST(Definition, NumericAliasesAreLowerCasedAndReplaced) {
     DefinitionRun d;
     d.handle({"numalias TOP,10", "numalias other,3", "numalias top,20", "numalias copy,OTHER"});
