@@ -1,5 +1,7 @@
-// Arbitrary text read as a document: a document or a reading error, and a
-// document read back from its own text never fails.
+// Arbitrary text read as a document: a document or a reading error. A document
+// that was read is written and its text read again; texts are written as
+// stored, so text that the reading decoded ("&lt;") may now fail to read, but
+// nothing may crash, leak or hang on the way.
 #include <cstdint>
 #include <string_view>
 
