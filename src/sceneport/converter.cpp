@@ -1,8 +1,10 @@
 #include "sceneport/converter.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -136,19 +138,52 @@ std::string headingTitle(const CommandList& previous) {
     return title;
 }
 
-// The three sections of a script, walked line by line.
+// Cuts at CR, LF and CR LF into `lines` (emptied first); a final line end
+// gives no extra empty line.
+void splitInto(std::string_view text, std::vector<std::string_view>& lines) {
+    lines.clear();
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+}
+
+// Where the walker's commands go once no later line can take them back: into
+// a document in memory, or straight into the document's text.
+class CommandSink {
+public:
+    virtual ~CommandSink() = default;
+    // The document's settings are complete (the definition section is over);
+    // called once, before the first command.
+    virtual void start(talebook::Talebook settings) = 0;
+    virtual void add(CommandPtr command) = 0;
+};
+
+// The three sections of a script, walked line by line. The commands of the
+// last body line stay with the walker, since a choice block on the next line
+// may take that line as its heading and remove them; everything before them
+// is final and goes to the sink.
 class ScriptWalker {
 public:
-    explicit ScriptWalker(ForwardRun& run) : run_(run) {}
+    ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
 
     void handle(const nscr::TokenList& tokens) {
         if (tokens.empty()) {
             if (state_ == State::body) {
-                builder_.add(std::make_shared<talebook::Blank>());
                 // An empty line ends the connection between a text line and a
                 // following choice block: the text line's commands are no
-                // longer the last ones in the builder.
-                previousCommands_.clear();
+                // longer the last ones in the document.
+                addPrevious();
+                add(std::make_shared<talebook::Blank>());
             }
             return;
         }
@@ -159,7 +194,11 @@ public:
         }
     }
 
-    talebook::Talebook finish() { return builder_.build(); }
+    // Hands over what is left; a script without a body gives only settings.
+    void finish() {
+        addPrevious();
+        startSink();
+    }
 
 private:
     enum class State { definition, waitingForStart, body };
@@ -180,56 +219,111 @@ private:
 
     void bodyLine(const nscr::TokenList& tokens) {
         CommandList commands = convertStatements(tokens, run_);
+        bool previousRemoved = false;
         if (!commands.empty()) {
-            if (auto* nav = dynamic_cast<talebook::Nav*>(commands.front().get())) giveHeading(*nav);
-            builder_.addAll(commands);
+            if (auto* nav = dynamic_cast<talebook::Nav*>(commands.front().get()))
+                previousRemoved = giveHeading(*nav);
         }
+        if (previousRemoved)
+            previousCommands_.clear();
+        else
+            addPrevious();
         previousCommands_ = std::move(commands);
     }
 
     // A choice block takes the text line just before it as its heading (that
-    // line is then not written on its own), or the run's caption.
-    void giveHeading(talebook::Nav& nav) {
+    // line is then not written on its own: returns true), or the run's caption.
+    bool giveHeading(talebook::Nav& nav) {
         for (std::size_t i = 0; i + 1 < previousCommands_.size(); ++i)
-            if (!isTextOrRuby(previousCommands_[i])) return;
+            if (!isTextOrRuby(previousCommands_[i])) return false;
         std::string title = headingTitle(previousCommands_);
         if (title.empty()) {
             nav.heading = talebook::H1::create(talebook::Attributes{}, run_.options.caption);
-            return;
+            return false;
         }
         // The whole line is removed, so it may end only in its line break:
         // a command after the text ("text:wait 500") would be lost with it.
-        if (!isTextOrRuby(previousCommands_.back()) && !isLineBreak(previousCommands_.back())) return;
+        if (!isTextOrRuby(previousCommands_.back()) && !isLineBreak(previousCommands_.back())) return false;
         nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
-        builder_.removeLast(previousCommands_.size());
+        return true;
+    }
+
+    void startSink() {
+        if (sinkStarted_) return;
+        sinkStarted_ = true;
+        sink_.start(builder_.build());
+    }
+
+    void add(CommandPtr command) {
+        startSink();
+        sink_.add(std::move(command));
+    }
+
+    void addPrevious() {
+        for (CommandPtr& command : previousCommands_) add(std::move(command));
+        previousCommands_.clear();
     }
 
     ForwardRun& run_;
+    CommandSink& sink_;
+    // Receives the definition section's settings.
     talebook::TalebookBuilder builder_;
+    bool sinkStarted_ = false;
     State state_ = State::definition;
     CommandList previousCommands_;
 };
 
-// Every line is tokenized before any is converted, so a malformed line stops
-// the run before anything is built. Only the first failure matters, and the
-// tokens are not kept: the conversion tokenizes each line again, which keeps
-// the memory of a large script to one line's tokens.
-void checkTokenizable(const std::vector<std::string_view>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        try {
-            nscr::tokenizeLine(lines[i]);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception&) {
-            // Let the tokenizer wrap the error with the line's index, over a
-            // list whose earlier lines are empty and so cost nothing.
-            std::vector<std::string_view> upToFailing(i + 1);
-            upToFailing[i] = lines[i];
-            nscr::tokenize(upToFailing);
-            throw;
+// The script's lines, decoded a piece at a time so that the decoded text of a
+// large script is never held whole. Pieces end just after a line end (never
+// between CR and LF), where no character of the code page can continue, so
+// the pieces decode and split exactly as the whole text would.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes) : rest_(untilNul(bytes)) {}
+
+    bool next(std::string_view& line) {
+        while (index_ == lines_.size()) {
+            if (rest_.empty()) return false;
+            readPiece();
         }
+        line = lines_[index_++];
+        return true;
     }
-}
+
+private:
+    static constexpr std::size_t pieceBytes = std::size_t{1} << 18;
+
+    static std::string_view untilNul(std::string_view bytes) {
+        if (bytes.empty()) return bytes;  // memchr must not see a null pointer
+        const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+        return nul ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()))
+                   : bytes;
+    }
+
+    // Where the piece that starts at the front of rest_ ends.
+    std::size_t pieceEnd() const {
+        if (rest_.size() <= pieceBytes) return rest_.size();
+        const std::size_t lineEnd = rest_.find_first_of("\r\n", pieceBytes);
+        if (lineEnd == std::string_view::npos) return rest_.size();
+        const bool crLf = rest_[lineEnd] == '\r' && lineEnd + 1 < rest_.size() && rest_[lineEnd + 1] == '\n';
+        return lineEnd + (crLf ? 2 : 1);
+    }
+
+    void readPiece() {
+        const std::size_t end = pieceEnd();
+        text_.clear();
+        decoder_.append(text_, rest_.substr(0, end));
+        rest_.remove_prefix(end);
+        splitInto(text_, lines_);
+        index_ = 0;
+    }
+
+    std::string_view rest_;
+    nscr::CharsetConverter decoder_{nscr::CharsetConverter::Direction::fromShiftJis};
+    std::string text_;
+    std::vector<std::string_view> lines_;
+    std::size_t index_ = 0;
+};
 
 void reportFailedLine(std::ostream& out, std::size_t number, const std::exception& error,
                       const nscr::TokenList& tokens) {
@@ -237,56 +331,114 @@ void reportFailedLine(std::ostream& out, std::size_t number, const std::exceptio
     for (const auto& token : tokens) out << nscr::toShiftJis(token.text) << "\n";
 }
 
-}  // namespace
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.push_back(text.substr(start, i - start));
-        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        start = i;
+// The tokens of the line with the 0-based index; a malformed line raises the
+// error that tokenize raises for it.
+nscr::TokenList tokenizeNumbered(std::string_view line, std::size_t index) {
+    try {
+        return nscr::tokenizeLine(line);
+    } catch (const nscr::TokenizeError& error) {
+        throw nscr::TokenizeError(std::to_string(index) + ": " + error.what());
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
-ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream& out) {
-    ForwardRun run(options, out);
-    const std::string text = nscr::fromShiftJis(bytes);
-    const std::vector<std::string_view> lines = splitLines(text);
-    checkTokenizable(lines);
-
-    ScriptWalker walker(run);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const nscr::TokenList tokens = nscr::tokenizeLine(lines[i]);
+// Walks every line of the script into the sink; returns 0, or 10 after the
+// failing line's report was written to `out`. Every line is tokenized before
+// a failing line is reported, so a malformed line anywhere stops the run with
+// its tokenizer error instead.
+int walkScript(const Options& options, std::string_view bytes, std::ostream& out, CommandSink& sink) {
+    // What a failing line's handler prints belongs to its report; it is held
+    // back until the report is certain.
+    std::ostringstream report;
+    ForwardRun run(options, report);
+    ScriptWalker walker(run, sink);
+    LineReader reader(bytes);
+    std::string_view line;
+    for (std::size_t i = 0; reader.next(line); ++i) {
+        const nscr::TokenList tokens = tokenizeNumbered(line, i);
         try {
             walker.handle(tokens);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {
+            for (std::size_t j = i + 1; reader.next(line); ++j) tokenizeNumbered(line, j);
+            out << report.str();
             reportFailedLine(out, i + 1, error, tokens);
-            return ForwardResult{10, {}};
+            return 10;
         }
     }
-    return ForwardResult{0, walker.finish()};
+    walker.finish();
+    return 0;
+}
+
+// Collects the document in memory.
+class DocumentSink final : public CommandSink {
+public:
+    void start(talebook::Talebook settings) override { document = std::move(settings); }
+    void add(CommandPtr command) override { document.commands.push_back(std::move(command)); }
+
+    talebook::Talebook document;
+};
+
+// Writes the document's text as the commands come, handing it to the file
+// in large pieces (or keeping it all when there is no file).
+class TextSink final : public CommandSink {
+public:
+    explicit TextSink(common::AtomicFileWriter* file) : file_(file) {}
+
+    void start(talebook::Talebook settings) override { writer_.writeStart(settings); }
+
+    void add(CommandPtr command) override {
+        writer_.write(*command);
+        if (file_ && text_.size() >= flushBytes) {
+            file_->write(text_);
+            text_.clear();
+        }
+    }
+
+    // The rest of the text, with the end of the page.
+    std::string& finish() {
+        writer_.writeEnd();
+        return text_;
+    }
+
+private:
+    static constexpr std::size_t flushBytes = std::size_t{1} << 18;
+
+    common::AtomicFileWriter* file_;
+    std::string text_;
+    talebook::DocumentWriter writer_{text_};
+};
+
+}  // namespace
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    splitInto(text, lines);
+    return lines;
+}
+
+ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream& out) {
+    DocumentSink sink;
+    const int exitCode = walkScript(options, bytes, out, sink);
+    if (exitCode != 0) return ForwardResult{exitCode, {}};
+    return ForwardResult{0, std::move(sink.document)};
 }
 
 int convertScript(const Options& options, std::string_view bytes, std::ostream& out) {
-    ForwardResult result = convertScriptToDocument(options, bytes, out);
-    if (result.exitCode != 0) return result.exitCode;
-    const std::string text = result.document.toText();
     if (options.print) {
-        out << nscr::toShiftJis(text) << "\n";
-    } else {
-        common::writeFileAtomically(options.output, text);
+        TextSink sink(nullptr);
+        const int exitCode = walkScript(options, bytes, out, sink);
+        if (exitCode != 0) return exitCode;
+        out << nscr::toShiftJis(sink.finish()) << "\n";
+        return 0;
     }
+    // Written as it is made; the file replaces the output only when complete.
+    common::AtomicFileWriter file(options.output);
+    TextSink sink(&file);
+    const int exitCode = walkScript(options, bytes, out, sink);
+    if (exitCode != 0) return exitCode;
+    file.write(sink.finish());
+    file.commit();
     return 0;
 }
 

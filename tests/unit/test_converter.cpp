@@ -282,6 +282,15 @@ TEST(Failures, TokenizerErrorsStopTheRunBeforeAnyLineIsConverted) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST(Failures, ATokenizerErrorAfterAFailingLineHidesItsReport) {
+    // Line 4 fails after its handler has printed the rejected token; line 6
+    // cannot be tokenized, and only that error leaves the run.
+    const std::string script = header + "mov %0,%1\nテキスト\n(あい\n";
+    std::ostringstream out;
+    EXPECT_THROW(convertScriptToDocument(Options{}, nscr::toShiftJis(script), out), nscr::TokenizeError);
+    EXPECT_EQ(out.str(), "");
+}
+
 TEST(Failures, TokenizerErrorIsTheOneTokenizeRaises) {
     const std::vector<std::string> lines = {"ok", "", "あ", "bad #12", "(あい"};
     std::string script;
@@ -324,6 +333,52 @@ TEST(ExampleScenario, ConvertsToItsCheckedInDocument) {
     const std::filesystem::path e2e = source / "tests" / "e2e" / "cases" / "fwd-example";
     EXPECT_EQ(common::readWholeFile(e2e / "input" / "00.txt"), script);
     EXPECT_EQ(common::readWholeFile(e2e / "files" / "main.html"), expected);
+}
+
+// The example's script cut at its start label: the settings and the body.
+std::pair<std::string, std::string> exampleParts() {
+    const std::string script =
+        common::readWholeFile(std::filesystem::path(SCENEPORT_SOURCE_DIR) / "examples" / "scenario" / "00.txt");
+    const std::string start = "*start\r\n";
+    const std::size_t body = script.find(start) + start.size();
+    return {script.substr(0, body), script.substr(body)};
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A script larger than a piece (a quarter of a megabyte) is decoded and split
+// a piece at a time: each
+// copy of a body (led by an empty line, so that copies do not reach into each
+// other) gives the commands of a single copy, whatever line ends it uses and
+// wherever the pieces are cut.
+TEST(LargeScript, GivesTheCommandsOfEachCopy) {
+    const auto [settings, exampleBody] = exampleParts();
+    // A lead byte cut by the line end decodes to one replacement character.
+    const std::string body = "\r\n" + exampleBody + "\x82\xa0\x82\r\n";
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        const std::string copy = replaceAll(body, "\r\n", lineEnd);
+        std::ostringstream out;
+        const ForwardResult single = convertScriptToDocument(Options{}, settings + copy, out);
+        ASSERT_EQ(single.exitCode, 0) << out.str();
+        const std::string one = testing::describe(single.document.commands);
+        ASSERT_NE(one.find("Text(あ\xEF\xBF\xBD)"), std::string::npos) << one;
+
+        std::string script = settings;
+        std::string expected;
+        const int copies = static_cast<int>((std::size_t{600} << 10) / copy.size());
+        for (int i = 0; i < copies; ++i) {
+            script += copy;
+            expected += (i ? " " : "") + one;
+        }
+        const ForwardResult many = convertScriptToDocument(Options{}, script, out);
+        ASSERT_EQ(many.exitCode, 0) << out.str();
+        EXPECT_TRUE(testing::describe(many.document.commands) == expected);
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 class ConvertScript : public ::testing::Test {
@@ -378,6 +433,57 @@ TEST_F(ConvertScript, PrintsTheDocumentInTheCodePageInstead) {
     EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out), 0);
     EXPECT_EQ(out.str(), nscr::toShiftJis(documentText) + "\n");
     EXPECT_FALSE(std::filesystem::exists(options.output));
+}
+
+// The document streamed to the file (or printed) has the bytes of toText, for
+// documents small and large, so that the pieces written cross every kind of
+// command and the removal of a text line taken as a choice heading.
+TEST_F(ConvertScript, WritesTheBytesOfToText) {
+    const auto [settings, body] = exampleParts();
+    std::vector<std::string> scripts = {"", "*define\r\ngame\r\n", settings, settings + body, documentScript};
+    std::string large = settings;
+    while (large.size() < (std::size_t{600} << 10)) large += "\r\n" + body;
+    scripts.push_back(large);
+    for (const std::string& script : scripts) {
+        std::ostringstream out;
+        const ForwardResult result = convertScriptToDocument(Options{}, script, out);
+        ASSERT_EQ(result.exitCode, 0) << out.str();
+        const std::string expected = result.document.toText();
+
+        Options options;
+        options.output = (directory_ / "main.html").string();
+        EXPECT_EQ(convertScript(options, script, out), 0);
+        EXPECT_TRUE(common::readWholeFile(options.output) == expected) << script.size();
+        options.print = true;
+        std::ostringstream printed;
+        EXPECT_EQ(convertScript(options, script, printed), 0);
+        EXPECT_TRUE(printed.str() == nscr::toShiftJis(expected) + "\n") << script.size();
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+// A run that stops after much of the document was written to the temporary
+// file leaves no file behind and an existing output as it was.
+TEST_F(ConvertScript, AFailureAfterLargeOutputLeavesNoTrace) {
+    const auto [settings, body] = exampleParts();
+    std::string good = settings;
+    while (good.size() < (std::size_t{600} << 10)) good += "\r\n" + body;
+    const std::string output = (directory_ / "main.html").string();
+    for (const bool existing : {false, true}) {
+        if (existing) common::writeFileAtomically(output, "old");
+        Options options;
+        options.output = output;
+        std::ostringstream out;
+        EXPECT_EQ(convertScript(options, good + "wait\r\n" + body, out), 10);
+        EXPECT_TRUE(out.str().ends_with(": " + nscr::toShiftJis("パラメータが不正です") + "\nwait\n")) << out.str();
+        EXPECT_THROW(convertScript(options, good + "(" + nscr::toShiftJis("あい") + "\r\n", out), nscr::TokenizeError);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_)) names.push_back(entry.path().filename());
+        EXPECT_EQ(names, existing ? std::vector<std::string>{"main.html"} : std::vector<std::string>{});
+        if (existing) {
+            EXPECT_EQ(common::readWholeFile(output), "old");
+        }
+    }
 }
 
 TEST_F(ConvertScript, AFailingLineLeavesTheOutputFileAlone) {

@@ -80,5 +80,39 @@ TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
     EXPECT_GE(documents, 5u);
 }
 
+// The document that a run writes as it converts has the bytes of toText; a
+// run that stops leaves no file.
+TEST(Corpus, WrittenDocumentsAreTheirText) {
+    const fs::path directory = fs::temp_directory_path() / "sceneport_test_corpus_written";
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    Options options;
+    options.output = (directory / "main.html").string();
+    for (const auto& path : corpusScripts()) {
+        SCOPED_TRACE(fs::relative(path, corpus).generic_string());
+        const std::string bytes = common::readWholeFile(path);
+        std::ostringstream out;
+        std::string expected;
+        try {
+            ForwardResult result = convertScriptToDocument(Options{}, bytes, out);
+            if (result.exitCode == 0) expected = result.document.toText();
+        } catch (const nscr::TokenizeError&) {
+        }
+        fs::remove(options.output);
+        try {
+            const int exitCode = convertScript(options, bytes, out);
+            EXPECT_EQ(exitCode == 0, !expected.empty());
+        } catch (const nscr::TokenizeError&) {
+            EXPECT_TRUE(expected.empty());
+        }
+        if (expected.empty()) {
+            EXPECT_TRUE(fs::is_empty(directory));
+        } else {
+            EXPECT_TRUE(common::readWholeFile(options.output) == expected);
+        }
+    }
+    fs::remove_all(directory);
+}
+
 }  // namespace
 }  // namespace sceneport
