@@ -420,6 +420,29 @@ TEST_P(OverlappingTexts, StopWithErrorInsteadOfQuadraticTexts) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlappingTexts, testing::Values("a", "tb_nop", "title", "h1", "rb"));
 
+// Attribute values and text runs of ten megabytes read whole, references
+// decoded.
+TEST(LongTexts, TenMegabyteValuesRead) {
+    const std::size_t n = std::size_t{1} << 20;
+    const std::string src = repeat("abcdefghij", n);
+    const std::string text = repeat("x &amp; y ", n);
+    Talebook document(inContents("<img src=\"" + src + "\" alt=\"" + repeat("&lt;&#x3042;", n) + "\" id=\"bg\" />" +
+                                 text + "<tb_nop>" + text + "</tb_nop>"));
+    // The text before the tb_nop, and the tb_nop in place of its own text.
+    ASSERT_EQ(document.commands.size(), 3u);
+    const auto* img = dynamic_cast<const talebook::Img*>(document.commands[0].get());
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(img->src() == std::string_view(src));
+    EXPECT_TRUE(img->getAttribute("alt") == std::string_view(repeat("<\xE3\x81\x82", n)));
+    EXPECT_EQ(img->id(), "bg");
+    const auto* before = dynamic_cast<const talebook::Text*>(document.commands[1].get());
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->text() == repeat("x & y ", n));
+    const auto* nop = dynamic_cast<const talebook::TBNop*>(document.commands[2].get());
+    ASSERT_NE(nop, nullptr);
+    EXPECT_TRUE(nop->text() == repeat("x & y ", n));
+}
+
 TEST(LongTexts, LargeDocumentWithManyTextElementsReads) {
     // Texts that do not overlap are never limited, however many there are.
     const std::size_t n = 200000;

@@ -169,4 +169,22 @@ TEST_F(ConvertDocumentTest, ReadErrorLeavesOutputUntouched) {
     EXPECT_EQ(outputBytes(), "previous");
 }
 
+// Paragraphs nested nearly as deep as the reader allows (the root, the body
+// and the contents division take three of its 100000 levels) convert: the
+// visit walks the nesting without recursion.
+TEST(ReverseTest, DeeplyNestedParagraphsConvert) {
+    const std::size_t depth = 99990;
+    std::string open, close;
+    for (std::size_t i = 0; i < depth; ++i) {
+        open += "<p>";
+        close += "</p>";
+    }
+    sceneport::Options options;
+    std::ostringstream out;
+    const tb2ns::ReverseResult result = tb2ns::convertDocumentToScript(
+        options, documentWith(open + "<img src=\"a.png\" id=\"bg\" />deep" + close + "\r\n"), out);
+    EXPECT_EQ(result.exitCode, 0) << out.str();
+    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\ndeep\r\n"));
+}
+
 }  // namespace

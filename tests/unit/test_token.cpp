@@ -306,4 +306,27 @@ TEST(Tokenize, LongLinesKeepEveryToken) {
     EXPECT_EQ(rubyTokens.back().type, T::ruby);
 }
 
+// Ten-megabyte lines: one run of text is one token; a line of millions of
+// small tokens is cut into all of them.
+TEST(Tokenize, TenMegabyteLines) {
+    const std::size_t characters = (std::size_t{10} << 20) / 3;
+    std::string text;
+    text.reserve(3 * characters);
+    for (std::size_t i = 0; i < characters; ++i) text += "あ";
+    const auto textTokens = nscr::tokenizeLine(text);
+    ASSERT_EQ(textTokens.size(), 1u);
+    EXPECT_EQ(textTokens[0].type, T::textRun);
+    EXPECT_EQ(textTokens[0].text.size(), text.size());
+
+    const std::size_t pairs = (std::size_t{10} << 20) / 3;
+    std::string many;
+    many.reserve(3 * pairs);
+    for (std::size_t i = 0; i < pairs; ++i) many += "%1,";
+    const auto manyTokens = nscr::tokenizeLine(many);
+    ASSERT_EQ(manyTokens.size(), 2 * pairs);
+    EXPECT_EQ(manyTokens[2 * pairs - 2].type, T::numVar);
+    EXPECT_EQ(manyTokens[2 * pairs - 2].text, "%1");
+    EXPECT_EQ(manyTokens.back().type, T::otherChar);
+}
+
 }  // namespace

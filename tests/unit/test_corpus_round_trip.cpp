@@ -1,0 +1,170 @@
+// library: sceneport_cli
+// Every script of the shared corpus of real NScripter scripts through the
+// whole program: forward; every document written goes back to a script, and
+// that script forward again. The table says, for each script, how its first
+// forward run ends and why; a document must survive the round trip with every
+// command other than text, empty lines and line breaks.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "command_line.h"
+#include "common/file_io.h"
+#include "import/nscr/charset.h"
+#include "talebook/commands.h"
+#include "talebook/document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path corpus = fs::path(SCENEPORT_SHARED_DIR) / "corpus";
+
+struct CorpusCase {
+    const char* script;  // relative to the corpus folder
+    int forwardExit;
+    // For exit 10, the reported line ("line N: " and the message); for exit
+    // 1, the start of the error ("error: " and the tokenizer's wrapped error).
+    std::string report;
+    // The script has no body after "game" and "*start": its document holds
+    // no command.
+    bool emptyDocument = false;
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.script; }
+
+const std::string badParameters = "パラメータが不正です";
+const std::string unexpectedCode = "意図しないコードがあります";
+
+const CorpusCase cases[] = {
+    // "!s60": a digit run belongs to the word after "!", and only d, s, w and
+    // sd are allowed there.
+    {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 73: input 'd', 's', 'sd', 'w' follow '!'"},
+    {"ace-higurashi-attorney/original-ja/0.txt", 1, "error: 69: input 'd', 's', 'sd', 'w' follow '!'"},
+    // "bg #aa8844,10,1000": a colour where the picture file must stand.
+    {"nscr-official-samples/avg-customize/0.txt", 10, "line 84: " + badParameters},
+    {"nscr-official-samples/button-demo/0.txt", 10, "line 4: " + badParameters},
+    {"nscr-official-samples/csv/00.txt", 0, ""},
+    {"nscr-official-samples/defsub/0.txt", 0, ""},
+    {"nscr-official-samples/menu-exbtn/0.txt", 0, ""},
+    {"nscr-official-samples/tategaki/0.txt", 10, "line 97: " + badParameters},
+    {"nscr-official-samples/textbutton2/00.txt", 0, ""},
+    // "bg white,10,500": a colour name where the picture file must stand.
+    {"onscripter-en-test/0.breakup.txt", 10, "line 23: " + badParameters},
+    {"onscripter-en-test/0.color.txt", 0, ""},
+    // "bg #AACCDD,10,800".
+    {"onscripter-en-test/0.hana.txt", 10, "line 12: " + badParameters},
+    // The English text line "`I wonder if '`(悪/あく)`' ..." has the ASCII word
+    // "if": a condition, in which a ruby group has no place.
+    {"onscripter-en-test/0.jponly.txt", 10, "line 57: " + unexpectedCode},
+    // "...lazy dog. FAIL!!!": "!" followed by "!" is no text control.
+    {"onscripter-en-test/00.txt", 1, "error: 190: input 'd', 's', 'sd', 'w' follow '!'"},
+    // A UTF-8 script read as Shift_JIS: the text "sao?\" has "?" (an array
+    // variable sigil) followed by neither a word nor a digit.
+    {"the-letter-vi/0.utf.txt", 1, "error: 864: input symbol or number"},
+    // "*start" and the story stand before "*define", where they are part of
+    // the definition section; no "*start" follows "game".
+    {"yozakura-luminoir/0.utf.txt", 0, "", true},
+};
+
+struct RunResult {
+    int exitCode;
+    std::string out;
+};
+
+// How many commands of each kind a document holds, leaving out what the
+// script form does not keep apart: text (joined and split anew), empty lines
+// and the line breaks at the ends of text lines. A label's break (with an id)
+// is kept, and so is every choice of a choice block.
+std::map<std::string, int> commandCounts(const std::string& documentText) {
+    const talebook::Talebook document(documentText);
+    std::map<std::string, int> counts;
+    for (const auto& command : document.commands) {
+        const std::string name(command->elementName());
+        if (name.empty()) continue;  // Text and Blank
+        if (const auto* br = dynamic_cast<const talebook::Br*>(command.get())) {
+            if (auto id = br->id()) ++counts["br#" + std::string(*id)];
+            continue;
+        }
+        if (const auto* nav = dynamic_cast<const talebook::Nav*>(command.get()))
+            counts["nav/a"] += static_cast<int>(nav->links.size());
+        ++counts[name];
+    }
+    return counts;
+}
+
+class CorpusRoundTrip : public testing::TestWithParam<CorpusCase> {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sceneport-corpus-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(std::vector<std::string> args) const {
+        args.insert(args.begin(), (dir / "sceneport").string());
+        std::ostringstream out;
+        const int exitCode = sceneport::runCommandLine(args, out, sceneport::defaultConversions(), dir.string());
+        return RunResult{exitCode, out.str()};
+    }
+
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    fs::path dir;
+};
+
+TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
+    const CorpusCase& c = GetParam();
+    const RunResult forward = run({(corpus / c.script).string(), "--output=" + path("main.html")});
+    ASSERT_EQ(forward.exitCode, c.forwardExit) << forward.out.substr(0, 500);
+    if (c.forwardExit != 0) {
+        // Reported on one line in the console code page; nothing written.
+        const std::string report = nscr::toShiftJis(c.report);
+        if (c.forwardExit == 1) EXPECT_EQ(forward.out.rfind(report, 0), 0u) << forward.out.substr(0, 500);
+        else EXPECT_NE(forward.out.find(report + "\n"), std::string::npos) << forward.out.substr(0, 500);
+        EXPECT_FALSE(fs::exists(path("main.html")));
+        return;
+    }
+    EXPECT_EQ(forward.out, "");
+    const std::string document = common::readWholeFile(path("main.html"));
+
+    const RunResult reverse = run({"-x", path("main.html"), "--output=" + path("00.txt")});
+    ASSERT_EQ(reverse.exitCode, 0) << reverse.out.substr(0, 500);
+    EXPECT_EQ(reverse.out, "");
+
+    const RunResult again = run({path("00.txt"), "--output=" + path("again.html")});
+    ASSERT_EQ(again.exitCode, 0) << again.out.substr(0, 500);
+    EXPECT_EQ(again.out, "");
+
+    const auto counts = commandCounts(document);
+    EXPECT_EQ(counts.empty(), c.emptyDocument) << "the comparison saw no command";
+    EXPECT_EQ(commandCounts(common::readWholeFile(path("again.html"))), counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<CorpusCase>& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.script))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// The table covers the whole corpus: a script added to it needs a row.
+TEST(CorpusTable, NamesEveryScript) {
+    std::set<std::string> scripts, listed;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            scripts.insert(fs::relative(entry.path(), corpus).generic_string());
+    for (const auto& c : cases) listed.insert(c.script);
+    EXPECT_EQ(listed, scripts);
+}
+
+}  // namespace
