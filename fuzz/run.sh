@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses and runs each, one after the other, for the given
-# number of seconds (default 60) on its seed corpus.
+# number of seconds (default 60) on its seed corpus. With 0 seconds each
+# harness only runs every input of its corpus once (a quick regression check).
 # Usage: fuzz/run.sh [seconds] [harness...]
 # Environment: FUZZ_MAX_LEN (default 65536), FUZZ_JOBS (build jobs, default 2),
 # FUZZ_ARGS (more libFuzzer flags).
@@ -61,9 +62,10 @@ for h in "${harnesses[@]}"; do
     *) echo "unknown harness: $h" >&2; exit 2 ;;
   esac
   echo "== $h: ${seconds}s, max_len $max_len"
+  if [ "$seconds" -eq 0 ]; then limit=(-runs=0); else limit=(-max_total_time="$seconds"); fi
   rc=0
   # shellcheck disable=SC2086  # FUZZ_ARGS is a list of flags
-  build/fuzz/fuzz/$h "$work/$h" -dict="$dict" -max_total_time="$seconds" -timeout=1 \
+  build/fuzz/fuzz/$h "$work/$h" -dict="$dict" "${limit[@]}" -timeout=1 \
     -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="build/fuzz/$h-" ${FUZZ_ARGS:-} > "$logs/$h.log" 2>&1 || rc=$?
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==|SUMMARY|Test unit written)' \
