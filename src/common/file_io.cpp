@@ -1,6 +1,7 @@
 #include "common/file_io.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -46,6 +47,33 @@ void* mapFile(const std::filesystem::path& path, std::size_t& size) {
     return mapping;
 }
 
+// A link named as the output stays a link: the file it leads to is the one
+// replaced, as a write through the link would. The number of hops is bounded
+// like the system bounds it, so that a loop of links ends.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    std::error_code error;
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(path, error); ++hop) {
+        std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+// The temporary file's name template: beside the target, its name cut so that
+// name and suffix stay within the longest name the system allows; a target
+// whose own name is that long must still be writable.
+std::string temporaryTemplate(const std::filesystem::path& path) {
+    constexpr std::string_view suffix = ".XXXXXX";
+    std::string name = path.filename().string();
+    if (name.size() > NAME_MAX - suffix.size()) name.resize(NAME_MAX - suffix.size());
+    std::string result = path.parent_path().string();
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += name;
+    result += suffix;
+    return result;
+}
+
 }  // namespace
 
 std::string readWholeFile(const std::filesystem::path& path) {
@@ -83,22 +111,29 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     writer.commit();
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move(path)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+    : path_(std::move(path)), target_(followLinks(path_)) {
     std::error_code status;
-    if (std::filesystem::is_directory(path_, status)) {
+    if (std::filesystem::is_directory(target_, status)) {
         error_ = EISDIR;
         return;
     }
-    temporary_ = path_.string() + ".XXXXXX";
+    temporary_ = temporaryTemplate(target_);
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) {
         error_ = errno;
         return;
     }
-    // mkstemp creates the file private to its owner; give it the usual mode.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp creates the file private to its owner: a file that is replaced
+    // keeps its permissions, a new one gets the usual mode.
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd_, existing.st_mode & 0777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+    }
 }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
@@ -125,7 +160,7 @@ void AtomicFileWriter::commit() {
         throw fileError("cannot write", path_, error_);
     }
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (::close(fd) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int err = errno;
         ::unlink(temporary_.c_str());
         throw fileError("cannot write", path_, err);

@@ -31,6 +31,8 @@ private:
 // Writes the bytes to a temporary file beside the target and renames it into
 // place, so that a failed or interrupted run never leaves a partial file and an
 // existing file is replaced only by a complete one.
+// A link named as the target stays a link: the file it leads to is replaced,
+// and a replaced file keeps its permissions.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // The same guarantees for a file written piece by piece: the pieces go to a
@@ -52,7 +54,8 @@ public:
 private:
     void discard();
 
-    std::filesystem::path path_;
+    std::filesystem::path path_;    // as named, for messages
+    std::filesystem::path target_;  // the file replaced: path_ with links followed
     std::string temporary_;
     int fd_ = -1;
     int error_ = 0;  // first failure (errno), reported by commit
