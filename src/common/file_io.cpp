@@ -113,9 +113,17 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
     : path_(std::move(path)), target_(followLinks(path_)) {
-    std::error_code status;
-    if (std::filesystem::is_directory(target_, status)) {
+    struct stat existing {};
+    const bool exists = ::stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
         error_ = EISDIR;
+        return;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device, pipe or socket is written into, not replaced: it holds no
+        // file to lose, and putting a file in place of /dev/null would be wrong.
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) error_ = errno;
         return;
     }
     temporary_ = temporaryTemplate(target_);
@@ -126,8 +134,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
     }
     // mkstemp creates the file private to its owner: a file that is replaced
     // keeps its permissions, a new one gets the usual mode.
-    struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (exists) {
         ::fchmod(fd_, existing.st_mode & 0777);
     } else {
         mode_t mask = ::umask(0);
@@ -141,7 +148,7 @@ AtomicFileWriter::~AtomicFileWriter() { discard(); }
 void AtomicFileWriter::discard() {
     if (fd_ < 0) return;
     ::close(fd_);
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     fd_ = -1;
 }
 
@@ -154,15 +161,17 @@ void AtomicFileWriter::write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::commit() {
-    if (error_ == 0 && fd_ >= 0 && ::fsync(fd_) != 0) error_ = errno;
+    const bool direct = temporary_.empty();
+    // A pipe or terminal cannot be synced, and needs not be.
+    if (error_ == 0 && fd_ >= 0 && !direct && ::fsync(fd_) != 0) error_ = errno;
     if (error_ != 0) {
         discard();
         throw fileError("cannot write", path_, error_);
     }
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::close(fd) != 0 || (!direct && ::rename(temporary_.c_str(), target_.c_str()) != 0)) {
         const int err = errno;
-        ::unlink(temporary_.c_str());
+        if (!direct) ::unlink(temporary_.c_str());
         throw fileError("cannot write", path_, err);
     }
 }

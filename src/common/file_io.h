@@ -32,7 +32,8 @@ private:
 // place, so that a failed or interrupted run never leaves a partial file and an
 // existing file is replaced only by a complete one.
 // A link named as the target stays a link: the file it leads to is replaced,
-// and a replaced file keeps its permissions.
+// and a replaced file keeps its permissions. A target that is neither a file
+// nor a folder (a device, a pipe) is written into directly.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // The same guarantees for a file written piece by piece: the pieces go to a
@@ -56,7 +57,7 @@ private:
 
     std::filesystem::path path_;    // as named, for messages
     std::filesystem::path target_;  // the file replaced: path_ with links followed
-    std::string temporary_;
+    std::string temporary_;         // empty when writing into a device or pipe
     int fd_ = -1;
     int error_ = 0;  // first failure (errno), reported by commit
 };

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace {
@@ -216,6 +217,22 @@ TEST_F(FileIoTest, ReplacedFileKeepsItsPermissions) {
     ::umask(mask);
     EXPECT_EQ(fs::status(directory_ / "fresh.html").permissions() & fs::perms::all,
               ownerOnly | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A device is written into, never replaced by a file (as root, replacing
+// /dev/null would break the system).
+TEST_F(FileIoTest, DeviceIsWrittenIntoNotReplaced) {
+    const fs::path device = directory_ / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    common::writeFileAtomically(device, "bytes");
+    EXPECT_TRUE(fs::is_character_file(device));
+    {
+        common::AtomicFileWriter uncommitted(device);
+        uncommitted.write("more");
+    }
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_EQ(entries(), std::vector<std::string>{"null"});
 }
 
 // A target that cannot be written: one line naming the path and the reason,
