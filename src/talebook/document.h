@@ -18,6 +18,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class Talebook;
+
+// Receives the top-level commands of a document's contents division as the
+// reading completes them, so that a large document need not be held whole.
+class ContentsHandler {
+public:
+    virtual ~ContentsHandler() = default;
+    // A contents division starts. The commands of an earlier division are
+    // void: the last division read is the document's contents.
+    virtual void contentsStarted() = 0;
+    virtual void add(CommandPtr command) = 0;
+};
+
+// Reads a document text as Talebook (documentText) does, setting title,
+// caption and headings of `document`, but handing the contents' commands to
+// the handler (in order, each once no later markup can change it) instead of
+// keeping them. Throws ReadError for malformed markup.
+void readDocument(std::string_view documentText, Talebook& document, ContentsHandler& handler);
+
 class Talebook {
 public:
     std::string title;

@@ -264,14 +264,16 @@ struct ClosedElement {
 
 class DocumentReader {
 public:
-    DocumentReader(std::string_view text, Talebook& document)
+    DocumentReader(std::string_view text, Talebook& document, ContentsHandler& handler)
         : scanner_(text),
           document_(document),
+          handler_(handler),
           textBudget_(elementTextSlack + elementTextFactor * text.size()) {}
 
     void read() {
         if (!openRoot()) return;
         while (!levels_.empty()) {
+            handOver(1);
             scanner_.next(item_);
             switch (item_.kind) {
             case ItemKind::endOfText:
@@ -284,6 +286,7 @@ public:
             case ItemKind::emptyTag: onEmptyTag(); break;
             }
         }
+        handOver(0);
     }
 
 private:
@@ -315,6 +318,15 @@ private:
         return level;
     }
 
+    // Hands the top-level commands to the handler, all but the last `keep`:
+    // a tb_nop element may still replace the last one.
+    void handOver(std::size_t keep) {
+        if (contents_.size() <= keep) return;
+        const std::size_t count = contents_.size() - keep;
+        for (std::size_t i = 0; i < count; ++i) handler_.add(std::move(contents_[i]));
+        contents_.erase(contents_.begin(), contents_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
     // readCommands: a level whose commands fill `target`, emptied first.
     void pushCommandsLevel(CommandList& target, CommandPtr built, CommandList* parentList) {
         Level& level = pushLevel(LevelKind::commands);
@@ -343,7 +355,9 @@ private:
         case LevelKind::body: {
             const std::string* id = tag.attributes.find("id");
             if (tag.name != "div" || id == nullptr || *id != "contents") return false;
-            pushCommandsLevel(document_.commands, nullptr, nullptr);
+            handOver(0);
+            handler_.contentsStarted();
+            pushCommandsLevel(contents_, nullptr, nullptr);
             return true;
         }
         case LevelKind::commands: {
@@ -496,6 +510,9 @@ private:
 
     Scanner scanner_;
     Talebook& document_;
+    ContentsHandler& handler_;
+    // The contents division's commands not yet handed over.
+    CommandList contents_;
     std::size_t textBudget_;
     // A deque: levels are never moved, so a level stays where it is while
     // inner levels come and go.
@@ -503,10 +520,26 @@ private:
     Item item_;
 };
 
+// Keeps the commands in the document.
+class CommandCollector final : public ContentsHandler {
+public:
+    explicit CommandCollector(CommandList& commands) : commands_(commands) {}
+    void contentsStarted() override { commands_.clear(); }
+    void add(CommandPtr command) override { commands_.push_back(std::move(command)); }
+
+private:
+    CommandList& commands_;
+};
+
 }  // namespace
 
+void readDocument(std::string_view documentText, Talebook& document, ContentsHandler& handler) {
+    DocumentReader(documentText, document, handler).read();
+}
+
 Talebook::Talebook(std::string_view documentText) {
-    DocumentReader(documentText, *this).read();
+    CommandCollector collector(commands);
+    readDocument(documentText, *this, collector);
 }
 
 }  // namespace talebook

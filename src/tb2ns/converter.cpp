@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,45 +28,94 @@ void appendDeclaration(std::string& script, std::string_view name, std::string_v
     script.append("numalias ").append(name).append(",").append(number).append(lineEnd);
 }
 
-// The definition section with every declaration the visit collected, then the
-// start label and the command lines.
-std::string assembleScript(const TB2NSVisitor& visitor, const nscr::AliasTable& numAliases) {
-    std::string script;
-    script.append("*define").append(lineEnd).append("linepage").append(lineEnd);
-    for (const std::string& declaration : visitor.channelDeclarations())
-        script.append(declaration).append(lineEnd);
-    for (const auto& [name, number] : numAliases) appendDeclaration(script, name, number);
-    script.append(lineEnd).append("game").append(lineEnd);
-    script.append(lineEnd).append("*start").append(lineEnd);
-    script.append(visitor.bodyText());
-    return script;
+// The visit of one contents division: the aliases it numbers, its lines, and
+// the first error it raised.
+struct Visit {
+    explicit Visit(bool nonop) : visitor(nonop, numAliases) {}
+
+    nscr::AliasTable numAliases;
+    TB2NSVisitor visitor;
+    std::optional<std::string> error;
+};
+
+// Visits each top-level command as the reading hands it over, so that the
+// document's commands are never held all at once. An error ends the visit
+// but not the reading: a document that cannot be read is reported as such,
+// whatever its commands. A later contents division replaces an earlier one,
+// so it starts a new visit.
+class VisitingHandler final : public talebook::ContentsHandler {
+public:
+    explicit VisitingHandler(bool nonop) : nonop_(nonop), visit_(std::make_unique<Visit>(nonop)) {}
+
+    void contentsStarted() override { visit_ = std::make_unique<Visit>(nonop_); }
+
+    void add(talebook::CommandPtr command) override {
+        if (visit_->error) return;
+        try {
+            command->accept(visit_->visitor);
+        } catch (const std::exception& error) {
+            visit_->error = error.what();
+        }
+    }
+
+    const Visit& visit() const { return *visit_; }
+
+private:
+    bool nonop_;
+    std::unique_ptr<Visit> visit_;
+};
+
+// The definition section with every declaration the visit collected, then
+// the start label; the command lines follow it.
+std::string scriptHead(const Visit& visit) {
+    std::string head;
+    head.append("*define").append(lineEnd).append("linepage").append(lineEnd);
+    for (const std::string& declaration : visit.visitor.channelDeclarations())
+        head.append(declaration).append(lineEnd);
+    for (const auto& [name, number] : visit.numAliases) appendDeclaration(head, name, number);
+    head.append(lineEnd).append("game").append(lineEnd);
+    head.append(lineEnd).append("*start").append(lineEnd);
+    return head;
+}
+
+// Reads and visits the document; the visit, or nothing after a visit error
+// was reported on `out`. A document that cannot be read leaves here.
+std::unique_ptr<VisitingHandler> visitDocument(const sceneport::Options& options, std::string_view bytes,
+                                               std::ostream& out) {
+    auto handler = std::make_unique<VisitingHandler>(options.nonop);
+    talebook::Talebook head;
+    talebook::readDocument(withoutByteOrderMark(bytes), head, *handler);
+    if (const auto& error = handler->visit().error) {
+        out << nscr::toShiftJis("conversion error: " + *error) << "\n";
+        return nullptr;
+    }
+    return handler;
 }
 
 }  // namespace
 
 ReverseResult convertDocumentToScript(const sceneport::Options& options, std::string_view bytes,
                                       std::ostream& out) {
-    // A document that cannot be read is not a visit error: it leaves here.
-    const talebook::Talebook document(withoutByteOrderMark(bytes));
-    nscr::AliasTable numAliases;
-    TB2NSVisitor visitor(options.nonop, numAliases);
-    try {
-        document.acceptAll(visitor);
-    } catch (const std::exception& error) {
-        out << nscr::toShiftJis(std::string("conversion error: ") + error.what()) << "\n";
-        return {10, {}};
-    }
-    return {0, assembleScript(visitor, numAliases)};
+    const auto handler = visitDocument(options, bytes, out);
+    if (!handler) return {10, {}};
+    const Visit& visit = handler->visit();
+    return {0, scriptHead(visit) + visit.visitor.bodyText()};
 }
 
 int convertDocument(const sceneport::Options& options, std::string_view bytes, std::ostream& out) {
-    ReverseResult result = convertDocumentToScript(options, bytes, out);
-    if (result.exitCode != 0) return result.exitCode;
+    const auto handler = visitDocument(options, bytes, out);
+    if (!handler) return 10;
+    const Visit& visit = handler->visit();
     // The command lines already hold the script code page where they need it.
-    if (options.print)
-        out << result.script << "\n";
-    else
-        common::writeFileAtomically(std::filesystem::path(options.output), result.script);
+    const std::string head = scriptHead(visit);
+    if (options.print) {
+        out << head << visit.visitor.bodyText() << "\n";
+    } else {
+        common::AtomicFileWriter file{std::filesystem::path(options.output)};
+        file.write(head);
+        file.write(visit.visitor.bodyText());
+        file.commit();
+    }
     return 0;
 }
 

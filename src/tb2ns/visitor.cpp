@@ -11,6 +11,8 @@
 namespace tb2ns {
 namespace {
 
+constexpr std::string_view lineEnd = "\r\n";
+
 // Attributes that are missing or empty count as absent.
 bool present(std::optional<std::string_view> value) { return value && !value->empty(); }
 
@@ -107,15 +109,6 @@ std::vector<std::string> TB2NSVisitor::channelDeclarations() const {
     return declarations;
 }
 
-std::string TB2NSVisitor::bodyText() const {
-    std::size_t size = 0;
-    for (const auto& line : lines_) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const auto& line : lines_) text.append(line).append("\r\n");
-    return text;
-}
-
 void TB2NSVisitor::visit(const talebook::TBStopbgm&) {
     addLine("bgmstop");
     continuing_ = false;
@@ -188,13 +181,20 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
 // Every line is written in the script code page: file names, labels and
 // conditions too, so that the engine (and the forward conversion) reads back
 // the characters the document held.
-void TB2NSVisitor::addLine(std::string_view utf8) { lines_.push_back(nscr::toShiftJis(utf8)); }
+void TB2NSVisitor::addLine(std::string_view utf8) {
+    encoder_.append(body_, utf8);
+    body_ += lineEnd;
+}
 
 void TB2NSVisitor::appendText(std::string_view utf8) {
-    if (continuing_ && !lines_.empty())
-        lines_.back().append(nscr::toShiftJis(utf8));
-    else
+    if (continuing_ && !body_.empty()) {
+        // Every line has its line end; the last one's moves behind the text.
+        body_.resize(body_.size() - lineEnd.size());
+        encoder_.append(body_, utf8);
+        body_ += lineEnd;
+    } else {
         addLine(utf8);
+    }
     continuing_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/ordered_map.h"
+#include "import/nscr/charset.h"
 #include "import/nscr/util.h"
 #include "talebook/commands.h"
 #include "tb2ns/aliases.h"
@@ -19,8 +20,7 @@ public:
     // "numalias <name>,<number>" per sound channel name, in order of first use.
     std::vector<std::string> channelDeclarations() const;
     // Every line followed by CR LF.
-    std::string bodyText() const;
-    const std::vector<std::string>& lines() const { return lines_; }
+    const std::string& bodyText() const { return body_; }
 
     void visit(const talebook::TBStopbgm& command) override;
     void visit(const talebook::Img& command) override;
@@ -47,7 +47,9 @@ private:
     void addLine(std::string_view utf8);
     void appendText(std::string_view utf8);
 
-    std::vector<std::string> lines_;
+    // The lines written so far, each ended by CR LF, in the script code page.
+    std::string body_;
+    nscr::CharsetConverter encoder_{nscr::CharsetConverter::Direction::toShiftJis};
     common::OrderedMap channels_;  // channel name -> number text
     bool nonop_;
     std::string maxLengthAlias_ = "nscr_input_maxlength";

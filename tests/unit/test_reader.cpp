@@ -158,6 +158,30 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"NestedDivisionEndsContents", "<div>x</div><br />", "Text(x)"}),
     [](const testing::TestParamInfo<CommandsCase>& info) { return std::string(info.param.name); });
 
+// Records what the reading hands over: "|" where a contents division starts,
+// then each command.
+class RecordingHandler final : public talebook::ContentsHandler {
+public:
+    void contentsStarted() override { events += "|"; }
+    void add(talebook::CommandPtr command) override { events += " " + describe(*command) + ";"; }
+    std::string events;
+};
+
+TEST(ReadDocument, HandsTopLevelCommandsOverInOrder) {
+    const std::string text =
+        "<html><head><title>T</title></head><body><h1>C</h1><div id=\"contents\">a<br /><p>in</p></div>"
+        "<div id=\"contents\"><img src=\"x\" />x<tb_nop>x</tb_nop>y</div></body></html>";
+    Talebook document;
+    RecordingHandler handler;
+    talebook::readDocument(text, document, handler);
+    // The text inside the tb_nop element is the one it replaces.
+    EXPECT_EQ(handler.events, "| Text(a); br; p[Text(in)];| img src=\"x\"; Text(x); tb_nop(x); Text(y);");
+    EXPECT_EQ(document.title, "T");
+    EXPECT_EQ(document.caption, "C");
+    EXPECT_TRUE(document.commands.empty());
+    EXPECT_EQ(describe(Talebook(text).commands), "img src=\"x\"; Text(x); tb_nop(x); Text(y)");
+}
+
 struct DocumentCase {
     const char* name;
     std::string text;

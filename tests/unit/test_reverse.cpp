@@ -98,6 +98,17 @@ const ReverseCase reverseCases[] = {
      "conversion error: " + sjisBadName + "\n", ""},
     {"BadTime", documentWith("\t\t\t<tb_wait time=\"soon\" />\r\n"), false, 10,
      "conversion error: time is not a decimal number of seconds: \"soon\"\n", ""},
+    // The last contents division is the document's contents: what an earlier
+    // one held, its errors and its variables, leaves no trace.
+    {"LastContentsDivisionCounts",
+     "<html><body><div id=\"contents\"><tb_let name=\"tmp:a\" text=\"1\" /><img src=\"a.png\" id=\"5\" />"
+     "<audio src=\"v.wav\" id=\"voice\" /></div><div id=\"contents\"><tb_let name=\"save:b\" text=\"2\" />"
+     "</div></body></html>",
+     false, 0, "", scriptWith("numalias save_b,0\r\n", "mov %save_b,2\r\n")},
+    {"ErrorInTheLastContentsDivision",
+     "<html><body><div id=\"contents\"><tb_close /></div><div id=\"contents\"><img src=\"a.png\" id=\"5\" />"
+     "</div></body></html>",
+     false, 10, "conversion error: Unknown ID\n", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reverse, ReverseTest, testing::ValuesIn(reverseCases),

@@ -71,6 +71,13 @@ struct EmissionCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const EmissionCase& c, std::ostream* os) { *os << c.name; }
 
+// The visitor's text for these lines: each one ended by CR LF.
+std::string bodyOf(const std::vector<std::string>& lines) {
+    std::string body;
+    for (const std::string& line : lines) body += line + "\r\n";
+    return body;
+}
+
 class EmissionTest : public testing::TestWithParam<EmissionCase> {};
 
 TEST_P(EmissionTest, WritesLines) {
@@ -78,7 +85,7 @@ TEST_P(EmissionTest, WritesLines) {
     nscr::AliasTable aliases;
     tb2ns::TB2NSVisitor visitor(c.nonop, aliases);
     for (const auto& command : c.commands) command->accept(visitor);
-    EXPECT_EQ(visitor.lines(), c.lines);
+    EXPECT_EQ(visitor.bodyText(), bodyOf(c.lines));
     EXPECT_EQ(Declarations(aliases.begin(), aliases.end()), c.aliases);
     EXPECT_EQ(visitor.channelDeclarations(), c.channels);
 }
@@ -241,7 +248,7 @@ TEST_P(FailureTest, Raises) {
             EXPECT_EQ(error.what(), c.message);
         }
     }
-    EXPECT_TRUE(visitor.lines().empty());
+    EXPECT_TRUE(visitor.bodyText().empty());
 }
 
 const FailureCase failureCases[] = {
