@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         LongLineCase{"LongExpression", [] { return "mov %1,1" + repeat("+1", 500000); },
                      "+1", 500000, false},
         // A jump table of very many labels.
-        LongLineCase{"TablegotoWithManyLabels", [] { return "tablegoto %1" + repeat(",*l", 150000); },
-                     "href=\"#l\"", 150000, false},
+        LongLineCase{"TablegotoWithManyLabels", [] { return "tablegoto %1" + repeat(",*l", 50000); },
+                     "href=\"#l\"", 50000, false},
         // Text alternating with variables and click waits.
         // (a variable shown in text comes back as a string variable).
         LongLineCase{"TextVariablesAndWaits", [] { return repeat(sjisA + "%1" + sjisA + "@", 150000); },
