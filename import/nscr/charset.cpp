@@ -3,6 +3,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -176,8 +180,250 @@ std::string toShiftJis(std::string_view utf8) {
     return bytes;
 }
 
+// --- Learnt tables -----------------------------------------------------------
+
+namespace {
+
+// Non-ASCII text a converter converts through the system converter before it
+// learns a table: short texts never pay for the learning.
+constexpr std::size_t learnAfterBytes = std::size_t{64} << 10;
+
+// What the system converter makes of exactly these bytes on their own.
+struct Probe {
+    bool complete;
+    int error;
+    std::size_t consumed;
+    std::string out;
+};
+
+Probe probe(iconv_t cd, std::string_view input) {
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char buffer[16];
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return {error == 0, error, input.size() - inLeft, std::string(buffer, sizeof buffer - outLeft)};
+}
+
+bool refused(const Probe& p, int error) { return !p.complete && p.error == error && p.consumed == 0; }
+
+// Up to six bytes that one input character becomes.
+struct Mapped {
+    std::array<char, 6> bytes{};
+    std::uint8_t size = 0;
+
+    static Mapped of(std::string_view text) {
+        Mapped mapped;
+        std::copy(text.begin(), text.end(), mapped.bytes.begin());
+        mapped.size = static_cast<std::uint8_t>(text.size());
+        return mapped;
+    }
+    char* writeTo(char* out) const {
+        std::memcpy(out, bytes.data(), bytes.size());  // the whole array: one fixed-size copy
+        return out + size;
+    }
+};
+
+// The leading ASCII bytes of text: both directions pass them unchanged.
+std::size_t asciiRun(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i - from;
+}
+
+}  // namespace
+
+// Learnt for one direction; `append` converts the longest start of the text
+// that the table covers and returns its length (the rest goes to the system
+// converter, which gives the same bytes for the rest as for the whole).
+class CharsetConverter::Table {
+public:
+    virtual ~Table() = default;
+    virtual std::size_t append(std::string& out, std::string_view text) const = 0;
+};
+
+namespace {
+
+// Every byte and every pair of bytes of the code page. The system converter
+// decodes a byte on its own, or a lead byte with the byte after it, or
+// refuses the byte (one replacement, and the next byte starts afresh); a
+// lead byte at the end of the text is refused too.
+class DecodeTable final : public CharsetConverter::Table {
+public:
+    static std::unique_ptr<Table> learn(iconv_t cd) {
+        auto table = std::make_unique<DecodeTable>();
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const Probe single = probe(cd, std::string_view(&byte, 1));
+            if (single.complete && single.consumed == 1 && single.out.size() <= 3) {
+                // ASCII must pass unchanged, as it does in pure-ASCII texts.
+                if (b < 0x80 && single.out != std::string_view(&byte, 1)) return nullptr;
+                table->singles_[b] = Entry::of(single.out, 1);
+            } else if (b >= 0x80 && refused(single, EINVAL)) {
+                table->singles_[b] = Entry::lead(static_cast<std::uint16_t>(table->pairs_.size() / 256));
+                if (!table->learnLead(cd, byte)) return nullptr;
+            } else if (b >= 0x80 && refused(single, EILSEQ)) {
+                table->singles_[b] = Entry::refusal();
+            } else {
+                return nullptr;
+            }
+        }
+        return table;
+    }
+
+    std::size_t append(std::string& out, std::string_view text) const override {
+        const std::size_t start = out.size();
+        out.resize(start + 3 * text.size() + 4);  // at most three bytes per input byte, written four at a time
+        char* o = out.data() + start;
+        const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = in + text.size();
+        while (in != end) {
+            if (*in < 0x80) {
+                *o++ = static_cast<char>(*in++);
+                continue;
+            }
+            const Entry* entry = &singles_[*in];
+            if (entry->consumed == 0)  // a lead byte: the pair, or a refusal at the end
+                entry = in + 1 != end ? &pairs_[entry->utf8 * 256 + in[1]] : &refusal_;
+            std::memcpy(o, &entry->utf8, 4);
+            o += entry->size;
+            in += entry->consumed;
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return text.size();
+    }
+
+private:
+    // The UTF-8 bytes (up to four, in memory order), how many of them count
+    // and how many input bytes they stand for. A lead byte's entry has
+    // consumed 0 and its row of pairs in utf8.
+    struct Entry {
+        std::uint32_t utf8 = 0;
+        std::uint8_t size = 0;
+        std::uint8_t consumed = 0;
+
+        static Entry of(std::string_view bytes, std::uint8_t consumed) {
+            Entry entry;
+            std::memcpy(&entry.utf8, bytes.data(), bytes.size());
+            entry.size = static_cast<std::uint8_t>(bytes.size());
+            entry.consumed = consumed;
+            return entry;
+        }
+        static Entry lead(std::uint16_t row) {
+            Entry entry;
+            entry.utf8 = row;
+            return entry;
+        }
+        static Entry refusal() { return of(replacementChar, 1); }
+    };
+
+    bool learnLead(iconv_t cd, char lead) {
+        for (unsigned t = 0; t < 256; ++t) {
+            const char pair[2] = {lead, static_cast<char>(t)};
+            const Probe p = probe(cd, std::string_view(pair, 2));
+            if (p.complete && p.consumed == 2 && p.out.size() <= 4)
+                pairs_.push_back(Entry::of(p.out, 2));
+            else if (refused(p, EILSEQ))
+                pairs_.push_back(Entry::refusal());
+            else
+                return false;
+        }
+        return true;
+    }
+
+    std::array<Entry, 256> singles_{};
+    std::vector<Entry> pairs_;  // 256 per lead byte
+    Entry refusal_ = Entry::refusal();
+};
+
+// Every character of the Basic Multilingual Plane. The system converter
+// encodes it, or refuses it (one "?" for the character). Other characters
+// and broken UTF-8 are left to the system converter, which treats some of
+// them specially.
+class EncodeTable final : public CharsetConverter::Table {
+public:
+    static std::unique_ptr<Table> learn(iconv_t cd) {
+        for (unsigned b = 0; b < 0x80; ++b) {
+            const char byte = static_cast<char>(b);
+            const Probe p = probe(cd, std::string_view(&byte, 1));
+            if (!p.complete || p.out != std::string_view(&byte, 1)) return nullptr;
+        }
+        auto table = std::make_unique<EncodeTable>();
+        table->characters_.resize(0x10000);
+        for (std::uint32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;  // surrogates are no characters
+            char utf8[3];
+            const std::size_t length = encodeUtf8(c, utf8);
+            const Probe p = probe(cd, std::string_view(utf8, length));
+            if (p.complete && p.consumed == length && p.out.size() <= 2)
+                table->characters_[c] = Mapped::of(p.out);
+            else if (refused(p, EILSEQ))
+                table->characters_[c] = Mapped::of(defaultChar);
+            else
+                return nullptr;
+        }
+        return table;
+    }
+
+    std::size_t append(std::string& out, std::string_view text) const override {
+        const std::size_t start = out.size();
+        out.resize(start + text.size());  // never more bytes than the UTF-8
+        char* o = out.data() + start;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (const std::size_t run = asciiRun(text, i)) {
+                std::memcpy(o, text.data() + i, run);
+                o += run;
+                i += run;
+                continue;
+            }
+            const std::size_t length = utf8SequenceLength(text.substr(i));
+            if (length != 2 && length != 3) break;
+            const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k])); };
+            const std::uint32_t c = length == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+                                                : ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+            const Mapped& mapped = characters_[c];
+            std::memcpy(o, mapped.bytes.data(), 2);
+            o += mapped.size;
+            i += length;
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return i;
+    }
+
+private:
+    static std::size_t encodeUtf8(std::uint32_t c, char* out) {
+        if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            return 2;
+        }
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+
+    std::vector<Mapped> characters_;
+};
+
+}  // namespace
+
+CharsetConverter::CharsetConverter(Direction direction) : direction_(direction) {}
+
 CharsetConverter::~CharsetConverter() {
     if (handle_) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+void* CharsetConverter::handle() {
+    if (!handle_) {
+        const DirectionTraits& traits = direction_ == Direction::fromShiftJis ? decoding : encoding;
+        handle_ = openConverter(traits.to, traits.from);
+    }
+    return handle_;
 }
 
 void CharsetConverter::append(std::string& out, std::string_view text) {
@@ -186,9 +432,15 @@ void CharsetConverter::append(std::string& out, std::string_view text) {
         out.append(text);
         return;
     }
+    if (!learnt_ && (unlearntBytes_ += text.size()) >= learnAfterBytes) {
+        learnt_ = true;
+        const auto cd = static_cast<iconv_t>(handle());
+        table_ = direction_ == Direction::fromShiftJis ? DecodeTable::learn(cd) : EncodeTable::learn(cd);
+    }
+    if (table_) text.remove_prefix(table_->append(out, text));
+    if (text.empty()) return;
     const DirectionTraits& traits = direction_ == Direction::fromShiftJis ? decoding : encoding;
-    if (!handle_) handle_ = openConverter(traits.to, traits.from);
-    appendConverted(static_cast<iconv_t>(handle_), out, text, traits);
+    appendConverted(static_cast<iconv_t>(handle()), out, text, traits);
 }
 
 }  // namespace nscr

@@ -6,6 +6,8 @@
 // U+FFFD and a character the code page lacks encodes to "?". Both treat their
 // input as zero-terminated (a NUL byte ends it), and pure ASCII passes through
 // unchanged without calling the converter.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,10 +22,15 @@ std::string toShiftJis(std::string_view utf8);
 // what fromShiftJis / toShiftJis give for its piece, so the pieces of a text
 // cut at character boundaries (after a line end, say) convert to the bytes
 // of the whole text.
+//
+// Calling the system converter costs a good deal per call and per character,
+// so once a converter has converted a long text it learns the system
+// converter's result for every character of the code page (a few milliseconds)
+// and converts through that table: the same bytes, several times faster.
 class CharsetConverter {
 public:
     enum class Direction { fromShiftJis, toShiftJis };
-    explicit CharsetConverter(Direction direction) : direction_(direction) {}
+    explicit CharsetConverter(Direction direction);
     ~CharsetConverter();
     CharsetConverter(const CharsetConverter&) = delete;
     CharsetConverter& operator=(const CharsetConverter&) = delete;
@@ -31,9 +38,18 @@ public:
     // Appends the conversion of the text up to its first NUL to `out`.
     void append(std::string& out, std::string_view text);
 
+    // The conversion of every character the system converter maps one by one,
+    // learnt from it; a converter that has converted enough text uses it.
+    class Table;
+
 private:
+    void* handle();
+
     Direction direction_;
     void* handle_ = nullptr;  // the system converter, opened on first use
+    std::size_t unlearntBytes_ = 0;
+    bool learnt_ = false;
+    std::unique_ptr<Table> table_;  // null until learnt, or when it cannot be
 };
 
 }  // namespace nscr

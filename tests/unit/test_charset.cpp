@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,83 @@ TEST(Charset, LongInputConvertsWhole) {
     const std::string toSjis = toShiftJis(utf8);
     EXPECT_EQ(toSjis.size(), encoded.size());
     EXPECT_TRUE(toSjis == encoded);
+}
+
+// A converter that has converted a long text converts through a table learnt
+// from the system converter. Every byte and pair of bytes of the code page
+// (each piece ended by a line end, so that pieces do not reach into each
+// other) decodes in one long text as it does alone, where the system
+// converter decodes it.
+TEST(Charset, LearntDecodingGivesTheSystemConvertersBytes) {
+    std::vector<std::string> pieces;
+    for (int b = 1; b < 256; ++b) {
+        pieces.push_back(std::string(1, static_cast<char>(b)) + "\n");
+        if (b < 0x80) continue;
+        for (int t = 1; t < 256; ++t) pieces.push_back({static_cast<char>(b), static_cast<char>(t), '\n'});
+    }
+    pieces.push_back("\x82");  // a lead byte cut by the end of the text
+    std::string text, expected;
+    for (const std::string& piece : pieces) {
+        text += piece;
+        expected += fromShiftJis(piece);
+    }
+    EXPECT_TRUE(fromShiftJis(text) == expected);
+    // The same text in runs of pieces through one converter, which learns on
+    // the way.
+    nscr::CharsetConverter converter(nscr::CharsetConverter::Direction::fromShiftJis);
+    std::string converted, run;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        run += pieces[i];
+        if (i % 1000 == 999 || i + 1 == pieces.size()) {
+            converter.append(converted, run);
+            run.clear();
+        }
+    }
+    EXPECT_TRUE(converted == expected);
+}
+
+// The same for encoding: every character of the Basic Multilingual Plane,
+// and what the table leaves to the system converter (characters beyond it,
+// among them tag characters that it drops, and broken UTF-8) amid them.
+TEST(Charset, LearntEncodingGivesTheSystemConvertersBytes) {
+    const auto utf8 = [](char32_t c) {
+        std::string out;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return out;
+    };
+    const std::string odd[] = {utf8(0x1F600), utf8(0xE0041), utf8(0x20B9F), "\xED\xA0\x80", "\xE3\x81", "\x80",
+                               "\xC0\xAF", "\xF4\x90\x80\x80", "\xFF"};
+    std::vector<std::string> pieces;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        pieces.push_back(utf8(c) + "\n");
+        if (c % 4096 == 0)
+            for (const std::string& piece : odd) pieces.push_back(piece + "\n");
+    }
+    std::string text, expected;
+    for (const std::string& piece : pieces) {
+        text += piece;
+        expected += toShiftJis(piece);
+    }
+    EXPECT_TRUE(toShiftJis(text) == expected);
+    nscr::CharsetConverter converter(nscr::CharsetConverter::Direction::toShiftJis);
+    std::string converted;
+    for (const std::string& piece : pieces) converter.append(converted, piece);
+    EXPECT_TRUE(converted == expected);
 }
 
 }  // namespace
