@@ -27,12 +27,11 @@ bool isHexDigit(char c) {
 // each byte is looked at a bounded number of times.
 class LineTokenizer {
 public:
-    explicit LineTokenizer(std::string_view line) : line_(line) {}
+    LineTokenizer(std::string_view line, TokenList& tokens) : line_(line), tokens_(tokens) { tokens_.clear(); }
 
-    TokenList run() {
+    void run() {
         std::size_t pos = 0;
         while (pos < line_.size()) pos = step(pos);
-        return std::move(tokens_);
     }
 
 private:
@@ -202,7 +201,7 @@ private:
     }
 
     std::string_view line_;
-    TokenList tokens_;
+    TokenList& tokens_;
 };
 
 }  // namespace
@@ -220,7 +219,13 @@ std::vector<TokenList> tokenize(const std::vector<std::string_view>& lines) {
     return result;
 }
 
-TokenList tokenizeLine(std::string_view line) { return LineTokenizer(line).run(); }
+TokenList tokenizeLine(std::string_view line) {
+    TokenList tokens;
+    tokenizeLine(line, tokens);
+    return tokens;
+}
+
+void tokenizeLine(std::string_view line, TokenList& tokens) { LineTokenizer(line, tokens).run(); }
 
 bool isParameterType(TokenType type) {
     switch (type) {

@@ -61,6 +61,9 @@ std::vector<TokenList> tokenize(const std::vector<std::string_view>& lines);
 // The tokens of one line, covering it without gaps: joining their texts gives
 // the line back.
 TokenList tokenizeLine(std::string_view line);
+// The same into `tokens`, emptied first: a caller that tokenizes line after
+// line reuses one list's storage.
+void tokenizeLine(std::string_view line, TokenList& tokens);
 
 // False for the types that cannot stand as a command parameter.
 bool isParameterType(TokenType type);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <typeinfo>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -118,8 +119,8 @@ CommandList convertStatements(const nscr::TokenList& tokens, ForwardRun& run) {
 }
 
 bool isTextOrRuby(const CommandPtr& command) {
-    return dynamic_cast<const talebook::Text*>(command.get()) ||
-           dynamic_cast<const talebook::Ruby*>(command.get());
+    const std::type_info& type = typeid(*command);
+    return type == typeid(talebook::Text) || type == typeid(talebook::Ruby);
 }
 
 // The break that ends a text line (a label's break carries an id).
@@ -139,22 +140,31 @@ std::string headingTitle(const CommandList& previous) {
 }
 
 // Cuts at CR, LF and CR LF into `lines` (emptied first); a final line end
-// gives no extra empty line.
+// gives no extra empty line. Line ends are found with memchr, which looks at
+// many bytes at a time.
 void splitInto(std::string_view text, std::vector<std::string_view>& lines) {
     lines.clear();
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    // The next LF, searched again only once passed: a text of many CR line
+    // ends is not scanned to its far LF once per line.
+    const char* lf = nullptr;
+    bool lfFound = false;
+    while (start != end) {
+        if (!lfFound || (lf && lf < start)) {
+            lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+            lfFound = true;
         }
-        lines.push_back(text.substr(start, i - start));
-        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        start = i;
+        const char* lineEnd = lf ? lf : end;
+        if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(lineEnd - start)))) {
+            lines.emplace_back(start, static_cast<std::size_t>(cr - start));
+            start = cr + ((cr + 1 != end && cr[1] == '\n') ? 2 : 1);
+        } else {
+            lines.emplace_back(start, static_cast<std::size_t>(lineEnd - start));
+            start = lf ? lf + 1 : end;
+        }
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
 }
 
 // Where the walker's commands go once no later line can take them back: into
@@ -221,8 +231,8 @@ private:
         CommandList commands = convertStatements(tokens, run_);
         bool previousRemoved = false;
         if (!commands.empty()) {
-            if (auto* nav = dynamic_cast<talebook::Nav*>(commands.front().get()))
-                previousRemoved = giveHeading(*nav);
+            if (typeid(*commands.front()) == typeid(talebook::Nav))
+                previousRemoved = giveHeading(static_cast<talebook::Nav&>(*commands.front()));
         }
         if (previousRemoved)
             previousCommands_.clear();
@@ -333,9 +343,9 @@ void reportFailedLine(std::ostream& out, std::size_t number, const std::exceptio
 
 // The tokens of the line with the 0-based index; a malformed line raises the
 // error that tokenize raises for it.
-nscr::TokenList tokenizeNumbered(std::string_view line, std::size_t index) {
+void tokenizeNumbered(std::string_view line, std::size_t index, nscr::TokenList& tokens) {
     try {
-        return nscr::tokenizeLine(line);
+        nscr::tokenizeLine(line, tokens);
     } catch (const nscr::TokenizeError& error) {
         throw nscr::TokenizeError(std::to_string(index) + ": " + error.what());
     }
@@ -353,16 +363,20 @@ int walkScript(const Options& options, std::string_view bytes, std::ostream& out
     ScriptWalker walker(run, sink);
     LineReader reader(bytes);
     std::string_view line;
+    nscr::TokenList tokens;
     for (std::size_t i = 0; reader.next(line); ++i) {
-        const nscr::TokenList tokens = tokenizeNumbered(line, i);
+        tokenizeNumbered(line, i, tokens);
         try {
             walker.handle(tokens);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {
-            for (std::size_t j = i + 1; reader.next(line); ++j) tokenizeNumbered(line, j);
+            // The report is made now: the line's tokens view text that the
+            // reading of later lines replaces.
+            reportFailedLine(report, i + 1, error, tokens);
+            nscr::TokenList later;
+            for (std::size_t j = i + 1; reader.next(line); ++j) tokenizeNumbered(line, j, later);
             out << report.str();
-            reportFailedLine(out, i + 1, error, tokens);
             return 10;
         }
     }

@@ -474,7 +474,9 @@ TEST_F(ConvertScript, AFailureAfterLargeOutputLeavesNoTrace) {
         Options options;
         options.output = output;
         std::ostringstream out;
-        EXPECT_EQ(convertScript(options, good + "wait\r\n" + body, out), 10);
+        // The failing line's report is made before the many lines after it
+        // are read (and checked by the tokenizer).
+        EXPECT_EQ(convertScript(options, good + "wait\r\n" + good, out), 10);
         EXPECT_TRUE(out.str().ends_with(": " + nscr::toShiftJis("パラメータが不正です") + "\nwait\n")) << out.str();
         EXPECT_THROW(convertScript(options, good + "(" + nscr::toShiftJis("あい") + "\r\n", out), nscr::TokenizeError);
         std::vector<std::string> names;
