@@ -25,8 +25,10 @@ class FileIoTest : public testing::Test {
 protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() /
-                     (std::string("sceneport_test_file_io_") + info->test_suite_name() + "_" + info->name());
+        // A parameterised test's names hold a "/": one folder, not two.
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        directory_ = fs::temp_directory_path() / ("sceneport_test_file_io_" + name);
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }
