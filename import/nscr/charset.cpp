@@ -227,13 +227,6 @@ struct Mapped {
     }
 };
 
-// The leading ASCII bytes of text: both directions pass them unchanged.
-std::size_t asciiRun(std::string_view text, std::size_t from) {
-    std::size_t i = from;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    return i - from;
-}
-
 }  // namespace
 
 // Learnt for one direction; `append` converts the longest start of the text
@@ -282,7 +275,14 @@ public:
         const auto* const end = in + text.size();
         while (in != end) {
             if (*in < 0x80) {
-                *o++ = static_cast<char>(*in++);
+                // ASCII passes unchanged, eight bytes at a time where it can.
+                std::uint64_t word;
+                while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+                    std::memcpy(o, &word, 8);
+                    o += 8;
+                    in += 8;
+                }
+                while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
                 continue;
             }
             const Entry* entry = &singles_[*in];
@@ -370,28 +370,37 @@ public:
 
     std::size_t append(std::string& out, std::string_view text) const override {
         const std::size_t start = out.size();
-        out.resize(start + text.size());  // never more bytes than the UTF-8
+        out.resize(start + text.size() + 2);  // never more bytes than the UTF-8, written two at a time
         char* o = out.data() + start;
-        std::size_t i = 0;
-        while (i < text.size()) {
-            if (const std::size_t run = asciiRun(text, i)) {
-                std::memcpy(o, text.data() + i, run);
-                o += run;
-                i += run;
+        const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = begin + text.size();
+        const auto* in = begin;
+        while (in != end) {
+            const unsigned char lead = *in;
+            if (lead < 0x80) {
+                *o++ = static_cast<char>(*in++);
                 continue;
             }
-            const std::size_t length = utf8SequenceLength(text.substr(i));
-            if (length != 2 && length != 3) break;
-            const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k])); };
-            const std::uint32_t c = length == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
-                                                : ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+            // Well-formed two- and three-byte sequences only (no overlong
+            // forms, no surrogates); anything else goes to the system
+            // converter, from here on.
+            std::uint32_t c;
+            if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+                c = ((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu);
+                in += 2;
+            } else if (lead >= 0xE0 && lead <= 0xEF && end - in >= 3 && (in[1] & 0xC0) == 0x80 &&
+                       (in[2] & 0xC0) == 0x80 && (lead != 0xE0 || in[1] >= 0xA0) && (lead != 0xED || in[1] < 0xA0)) {
+                c = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+                in += 3;
+            } else {
+                break;
+            }
             const Mapped& mapped = characters_[c];
             std::memcpy(o, mapped.bytes.data(), 2);
             o += mapped.size;
-            i += length;
         }
         out.resize(static_cast<std::size_t>(o - out.data()));
-        return i;
+        return static_cast<std::size_t>(in - begin);
     }
 
 private:

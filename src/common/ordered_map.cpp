@@ -3,23 +3,31 @@
 namespace common {
 namespace {
 constexpr std::size_t indexThreshold = 16;
+constexpr std::size_t initialCapacity = 4;
 }
 
 OrderedMap::OrderedMap(std::initializer_list<Entry> entries) {
+    entries_.reserve(entries.size());
     for (const auto& [key, value] : entries) set(key, value);
 }
 
-OrderedMap::OrderedMap(const OrderedMap& other) {
-    for (const auto& [key, value] : other.entries_) set(key, value);
-}
+// The entries are unique already: copied whole, with an index of their own.
+OrderedMap::OrderedMap(const OrderedMap& other) : entries_(other.entries_) { rebuildIndex(); }
 
 OrderedMap& OrderedMap::operator=(const OrderedMap& other) {
     if (this != &other) {
-        entries_.clear();
-        index_.reset();
-        for (const auto& [key, value] : other.entries_) set(key, value);
+        entries_ = other.entries_;
+        rebuildIndex();
     }
     return *this;
+}
+
+void OrderedMap::rebuildIndex() {
+    index_.reset();
+    if (entries_.size() <= indexThreshold) return;
+    index_ = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+    index_->reserve(entries_.capacity());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
 }
 
 std::ptrdiff_t OrderedMap::indexOf(std::string_view key) const {
@@ -37,18 +45,18 @@ void OrderedMap::set(std::string_view key, std::string value) {
         entries_[static_cast<std::size_t>(i)].second = std::move(value);
         return;
     }
+    // Attribute maps hold a few entries: room for them at once instead of
+    // growing one by one.
+    if (entries_.capacity() == 0) entries_.reserve(initialCapacity);
     const auto capacityBefore = entries_.capacity();
     entries_.emplace_back(std::string(key), std::move(value));
     if (entries_.size() <= indexThreshold) return;
     // The index views the stored keys; when the vector reallocates they move,
     // so the index is rebuilt then (amortised constant time per insertion).
-    if (!index_ || entries_.capacity() != capacityBefore) {
-        index_ = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
-        index_->reserve(entries_.capacity());
-        for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
-    } else {
+    if (!index_ || entries_.capacity() != capacityBefore)
+        rebuildIndex();
+    else
         index_->emplace(entries_.back().first, entries_.size() - 1);
-    }
 }
 
 const std::string* OrderedMap::find(std::string_view key) const {

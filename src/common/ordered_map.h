@@ -36,6 +36,7 @@ public:
 
 private:
     std::ptrdiff_t indexOf(std::string_view key) const;
+    void rebuildIndex();
 
     std::vector<Entry> entries_;
     // Built once the map grows past a few entries, so that small attribute

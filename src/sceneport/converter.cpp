@@ -105,6 +105,7 @@ bool isMessageToken(TokenType type) {
 // through the loop, so a word after a ":" is the next statement.
 CommandList convertStatements(const nscr::TokenList& tokens, ForwardRun& run) {
     CommandList result;
+    result.reserve(tokens.size());  // a command or two per message token at most, mostly fewer
     TokenStream stream(tokens, run.aliases);
     while (stream.hasNext()) {
         const Token& token = stream.next();
@@ -231,7 +232,7 @@ private:
         CommandList commands = convertStatements(tokens, run_);
         bool previousRemoved = false;
         if (!commands.empty()) {
-            if (typeid(*commands.front()) == typeid(talebook::Nav))
+            if (commands.front()->elementName() == "nav")
                 previousRemoved = giveHeading(static_cast<talebook::Nav&>(*commands.front()));
         }
         if (previousRemoved)

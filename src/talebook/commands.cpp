@@ -23,15 +23,15 @@ std::vector<std::string> collectLines(const Command& command, unsigned indent) {
 }
 
 void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
-    std::string& line = writer.startLine();
-    appendIndent(line, indent);
-    line += text;
+    writer.startIndentedLine(indent) += text;
 }
 
+// setAttribute for each entry in order, which for these classes (none of
+// them overrides it) is a copy of the whole map.
 template <class T>
 std::shared_ptr<T> withAttributes(const Attributes& attributes) {
     auto command = std::make_shared<T>();
-    for (const auto& [name, value] : attributes) command->setAttribute(name, value);
+    command->attributes = attributes;
     return command;
 }
 
@@ -126,6 +126,12 @@ unsigned childIndent(unsigned indent) {
 
 // --- Command, InlineCommand, AttributeCommand ------------------------------
 
+std::string& LineWriter::startIndentedLine(unsigned indent) {
+    std::string& line = startLine();
+    appendIndent(line, indent);
+    return line;
+}
+
 void Command::writeLines(LineWriter& writer, unsigned indent) const {
     for (const std::string& line : toLines(indent)) writer.startLine() += line;
 }
@@ -135,9 +141,7 @@ void InlineCommand::appendTo(Element& parent) const { parent.appendChild(toEleme
 std::vector<std::string> InlineCommand::toLines(unsigned indent) const { return collectLines(*this, indent); }
 
 void InlineCommand::writeLines(LineWriter& writer, unsigned indent) const {
-    std::string& line = writer.startLine();
-    appendIndent(line, indent);
-    appendCompact(line);
+    appendCompact(writer.startIndentedLine(indent));
 }
 
 void InlineCommand::appendCompact(std::string& out) const { appendCompactForm(out, toElement()); }
@@ -390,8 +394,7 @@ void Ruby::appendTo(Element& parent) const {
 std::vector<std::string> Ruby::toLines(unsigned indent) const { return collectLines(*this, indent); }
 
 void Ruby::writeLines(LineWriter& writer, unsigned indent) const {
-    std::string& line = writer.startLine();
-    appendIndent(line, indent);
+    std::string& line = writer.startIndentedLine(indent);
     line += "<ruby><rb>";
     line += base;
     line += "</rb><rp>";

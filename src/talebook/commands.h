@@ -53,6 +53,10 @@ public:
     // Starts a new line and returns the string to append its text to; the
     // reference is valid until the next call.
     virtual std::string& startLine() = 0;
+    // The same with the indentation of indent value `indent` appended. A
+    // writer that continues an open line with it may leave the indentation
+    // out, since a continuing line loses its leading white space anyway.
+    virtual std::string& startIndentedLine(unsigned indent);
 };
 
 class Command {
@@ -66,6 +70,8 @@ public:
     // The lines of toLines (indent), handed to the writer. The classes here
     // write them directly; the default goes through toLines.
     virtual void writeLines(LineWriter& writer, unsigned indent) const;
+    // True for Text and Ruby: the command after one continues its line.
+    virtual bool leavesLineOpen() const { return false; }
 };
 
 // A command written as exactly one element in compact form.
@@ -171,6 +177,7 @@ public:
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
     void writeLines(LineWriter& writer, unsigned indent) const override;
+    bool leavesLineOpen() const override { return true; }
     void accept(ContentsVisitor& visitor) const override;
     const std::string& text() const { return text_; }
 
@@ -237,6 +244,7 @@ public:
     void appendTo(Element& parent) const override;
     std::vector<std::string> toLines(unsigned indent) const override;
     void writeLines(LineWriter& writer, unsigned indent) const override;
+    bool leavesLineOpen() const override { return true; }
     void accept(ContentsVisitor& visitor) const override;
 };
 

@@ -1,6 +1,5 @@
 #include "talebook/document.h"
 
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -36,6 +35,12 @@ public:
         return out_;
     }
 
+    std::string& startIndentedLine(unsigned indent) override {
+        std::string& line = startLine();
+        if (gluedFrom_ == std::string::npos) appendIndent(line, indent);
+        return line;
+    }
+
     // The next command's first line goes onto the open line.
     void glueNext() { glueNext_ = open_; }
 
@@ -53,11 +58,14 @@ private:
     // The glued line loses its leading white space once it is complete.
     void stripGluedStart() {
         if (gluedFrom_ == std::string::npos) return;
-        std::size_t first = out_.find_first_not_of(whiteSpace, gluedFrom_);
-        if (first == std::string::npos) first = out_.size();
-        out_.erase(gluedFrom_, first - gluedFrom_);
+        std::size_t first = gluedFrom_;
+        while (first < out_.size() && isWhiteSpace(out_[first])) ++first;
+        if (first != gluedFrom_) out_.erase(gluedFrom_, first - gluedFrom_);
         gluedFrom_ = std::string::npos;
     }
+
+    // TAB, LF, VT, FF, CR and space.
+    static bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     std::string& out_;
     bool open_ = false;
@@ -66,10 +74,6 @@ private:
 };
 
 namespace {
-
-bool endsOpenLine(const Command& command) {
-    return typeid(command) == typeid(Text) || typeid(command) == typeid(Ruby);
-}
 
 // The contents division's attributes in their written order: tb_curl; then
 // tb_direction and tb_support as first set; the id; tb_text_rotation; then
@@ -146,7 +150,7 @@ void DocumentWriter::write(const Command& command) {
     if (previousEndsOpenLine_) lines_->glueNext();
     command.writeLines(*lines_, 2 * bodyIndent);
     lines_->endCommand();
-    previousEndsOpenLine_ = endsOpenLine(command);
+    previousEndsOpenLine_ = command.leavesLineOpen();
 }
 
 void DocumentWriter::writeEnd() {

@@ -11,8 +11,22 @@ constexpr std::array<std::string_view, 16> commandAttributeOrder{
     "title", "loop", "src",      "text", "time", "calc",  "maxlength", "cond",
     "tate_pos", "autoplay", "yoko_pos", "href", "name", "id", "album", "placeholder"};
 
+// The place of the name in commandAttributeOrder; names are told apart by
+// their length first, since every element written asks for each attribute.
 std::size_t commandAttributeRank(std::string_view name) {
-    for (std::size_t i = 0; i < commandAttributeOrder.size(); ++i)
+    std::size_t first = 0;
+    std::size_t last = 0;
+    switch (name.size()) {
+    case 2: first = 13, last = 14; break;   // id
+    case 3: first = 2, last = 3; break;     // src
+    case 4: first = 1, last = 13; break;    // loop text time calc cond href name
+    case 5: first = 0, last = 15; break;    // title album
+    case 8: first = 8, last = 11; break;    // tate_pos autoplay yoko_pos
+    case 9: first = 6, last = 7; break;     // maxlength
+    case 11: first = 15, last = 16; break;  // placeholder
+    default: return commandAttributeOrder.size();
+    }
+    for (std::size_t i = first; i < last; ++i)
         if (commandAttributeOrder[i] == name) return i;
     return commandAttributeOrder.size();
 }
@@ -216,6 +230,19 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
     out += ' ';
     out += name;
     out += "=\"";
+    // Most values hold neither a reference nor a double quote: written as they are.
+    bool plain = true;
+    for (char c : value) {
+        if (c == '&' || c == '"') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += value;
+        out += '"';
+        return;
+    }
     const std::size_t decodedStart = out.size();
     appendDecodedValue(out, value);
     // A double quote would end the value early; it is the one character that

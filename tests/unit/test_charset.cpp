@@ -191,7 +191,7 @@ TEST(Charset, LearntEncodingGivesTheSystemConvertersBytes) {
         return out;
     };
     const std::string odd[] = {utf8(0x1F600), utf8(0xE0041), utf8(0x20B9F), "\xED\xA0\x80", "\xE3\x81", "\x80",
-                               "\xC0\xAF", "\xF4\x90\x80\x80", "\xFF"};
+                               "\xC0\xAF", "\xE0\x80\xAF", "\xC1\xBF", "\xEF\xBF", "\xF4\x90\x80\x80", "\xFF"};
     std::vector<std::string> pieces;
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c >= 0xD800 && c < 0xE000) continue;
