@@ -157,7 +157,13 @@ void AtomicFileWriter::write(std::string_view bytes) {
     if (!writeAll(fd_, bytes)) {
         error_ = errno;
         discard();
+        return;
     }
+    // Starts writing the piece to the disk now, while the run goes on, so
+    // that the fsync at commit has little left to wait for. Only a hint: a
+    // file system that cannot do it is synced at commit all the same.
+    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    written_ += bytes.size();
 }
 
 void AtomicFileWriter::commit() {

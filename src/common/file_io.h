@@ -60,6 +60,7 @@ private:
     std::string temporary_;         // empty when writing into a device or pipe
     int fd_ = -1;
     int error_ = 0;  // first failure (errno), reported by commit
+    std::size_t written_ = 0;
 };
 
 }  // namespace common

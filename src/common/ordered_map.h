@@ -29,6 +29,12 @@ public:
     const std::string* find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
+    // Removes every entry; the storage stays for the entries to come.
+    void clear() {
+        entries_.clear();
+        index_.reset();
+    }
+
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     auto begin() const { return entries_.begin(); }

@@ -1,0 +1,61 @@
+// library: sceneport_common
+#include "common/ordered_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries entriesOf(const common::OrderedMap& map) { return Entries(map.begin(), map.end()); }
+
+// A map of n entries "k0" -> "v0" ... (past the size from which it keeps an index).
+common::OrderedMap mapOf(int n) {
+    common::OrderedMap map;
+    for (int i = 0; i < n; ++i) map.set("k" + std::to_string(i), "v" + std::to_string(i));
+    return map;
+}
+
+// Copies, assignments and a cleared map behave as maps of their own: same
+// order, lookups through their own index, and later changes stay theirs.
+TEST(OrderedMap, CopiesAndClearedMapsStayIndependent) {
+    for (int n : {0, 1, 4, 5, 16, 17, 40}) {
+        SCOPED_TRACE(n);
+        const common::OrderedMap original = mapOf(n);
+        common::OrderedMap copy(original);
+        common::OrderedMap assigned = mapOf(3);
+        assigned = original;
+        for (common::OrderedMap* map : {&copy, &assigned}) {
+            EXPECT_EQ(entriesOf(*map), entriesOf(original));
+            for (int i = 0; i < n; ++i) {
+                const std::string* value = map->find("k" + std::to_string(i));
+                ASSERT_NE(value, nullptr);
+                EXPECT_EQ(*value, "v" + std::to_string(i));
+            }
+            EXPECT_EQ(map->find("k" + std::to_string(n)), nullptr);
+            map->set("k0", "changed");
+            map->set("new", "n");
+            EXPECT_EQ(*map->find("new"), "n");
+            EXPECT_EQ(map->size(), static_cast<std::size_t>(n) + 1 + (n == 0 ? 1 : 0));
+        }
+        EXPECT_EQ(entriesOf(original), entriesOf(mapOf(n)));
+
+        copy.clear();
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(copy.find("k0"), nullptr);
+        for (int i = 0; i < 20; ++i) copy.set("x" + std::to_string(i), std::to_string(i));
+        EXPECT_EQ(*copy.find("x19"), "19");
+        EXPECT_EQ(copy.begin()->first, "x0");
+    }
+}
+
+TEST(OrderedMap, InitializerListKeepsTheLastValueOfARepeatedKey) {
+    const common::OrderedMap map{{"b", "1"}, {"a", "2"}, {"b", "3"}};
+    EXPECT_EQ(entriesOf(map), (Entries{{"b", "3"}, {"a", "2"}}));
+}
+
+}  // namespace
