@@ -385,13 +385,14 @@ public:
             // forms, no surrogates); anything else goes to the system
             // converter, from here on.
             std::uint32_t c;
-            if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
-                c = ((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu);
-                in += 2;
-            } else if (lead >= 0xE0 && lead <= 0xEF && end - in >= 3 && (in[1] & 0xC0) == 0x80 &&
-                       (in[2] & 0xC0) == 0x80 && (lead != 0xE0 || in[1] >= 0xA0) && (lead != 0xED || in[1] < 0xA0)) {
+            if ((lead & 0xF0) == 0xE0 && end - in >= 3 && ((in[1] & 0xC0) | ((in[2] & 0xC0) >> 2)) == 0xA0) {
                 c = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+                if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) break;  // overlong, or a surrogate
                 in += 3;
+            } else if ((lead & 0xE0) == 0xC0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+                c = ((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu);
+                if (c < 0x80) break;  // overlong
+                in += 2;
             } else {
                 break;
             }

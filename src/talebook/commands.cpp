@@ -339,8 +339,9 @@ std::int32_t Input::maxlength() const {
 // --- Text, Blank -----------------------------------------------------------
 
 Text::Text(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(whiteSpace);
-    if (start != std::string_view::npos) text_ = text.substr(start);
+    std::size_t start = 0;
+    while (start < text.size() && whiteSpace.find(text[start]) != std::string_view::npos) ++start;
+    text_ = text.substr(start);
 }
 
 void Text::appendTo(Element& parent) const { parent.appendChild(Element::textNode(text_)); }

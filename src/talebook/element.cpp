@@ -212,6 +212,18 @@ std::string decodeValue(std::string_view value) {
 }
 
 void appendDecodedValue(std::string& out, std::string_view value) {
+    // Values are mostly short and hold no "&": copied at once.
+    bool plain = true;
+    for (char c : value) {
+        if (c == '&') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += value;
+        return;
+    }
     std::size_t start = 0;
     for (std::size_t i = value.find('&'); i != std::string_view::npos; i = value.find('&', start)) {
         out.append(value, start, i - start);

@@ -6,6 +6,7 @@
 // division, paragraph, navigation block, ruby); its kind decides which start,
 // end and text actions apply. The stack is explicit so that nesting depth in
 // the input never becomes call depth.
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -39,6 +40,16 @@ constexpr std::size_t excerptLimit = 80;
 
 bool isSpace(char c) {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// The offset of the first c at or after pos, or npos. The spans searched here
+// are mostly a few bytes long (indentation between elements, attribute
+// values), where a plain loop beats the library search; long ones go to it.
+std::size_t findByte(std::string_view text, std::size_t pos, char c) {
+    const std::size_t quick = std::min(text.size(), pos + 32);
+    for (; pos < quick; ++pos)
+        if (text[pos] == c) return pos;
+    return pos < text.size() ? text.find(c, pos) : std::string_view::npos;
 }
 
 std::string_view trimLeading(std::string_view text) {
@@ -103,7 +114,7 @@ public:
         }
         if (text_[pos_] != '<') {
             item.kind = ItemKind::text;
-            std::size_t end = text_.find('<', pos_);
+            std::size_t end = findByte(text_, pos_, '<');
             pos_ = end == std::string_view::npos ? text_.size() : end;
         } else if (startsWith("<!--")) {
             skipPast("-->", 4, "comment never closed", item);
@@ -143,11 +154,13 @@ private:
         return i;
     }
 
-    // Offset of the first character at or after i that is white space or one
-    // of the given stop characters.
-    std::size_t scanName(std::size_t i, std::string_view stops) const {
-        while (i < text_.size() && !isSpace(text_[i]) && stops.find(text_[i]) == std::string_view::npos)
-            ++i;
+    // Offset of the first character at or after i that is white space, "/",
+    // ">" or (when it stops names) "=".
+    std::size_t scanName(std::size_t i, bool stopAtEquals) const {
+        for (; i < text_.size(); ++i) {
+            const char c = text_[i];
+            if (isSpace(c) || c == '/' || c == '>' || (stopAtEquals && c == '=')) break;
+        }
         return i;
     }
 
@@ -159,13 +172,13 @@ private:
         std::size_t i = pos_ + 1;
         bool isEnd = i < text_.size() && text_[i] == '/';
         if (isEnd) ++i;
-        std::size_t nameEnd = scanName(i, "/>");
+        std::size_t nameEnd = scanName(i, false);
         if (nameEnd == i) {
             needMore(i);
             failTag("tag without element name", i);
         }
         item.tag.name.assign(text_.substr(i, nameEnd - i));
-        item.tag.attributes = Attributes();
+        item.tag.attributes.clear();
         i = skipSpace(nameEnd);
         for (;;) {
             needMore(i);
@@ -189,7 +202,7 @@ private:
     // Reads name, "=" and double-quoted value from i; returns the offset past
     // the white space that follows.
     std::size_t readAttribute(std::size_t i, Attributes& attributes) {
-        std::size_t nameEnd = scanName(i, "=/>");
+        std::size_t nameEnd = scanName(i, true);
         if (nameEnd == i) failTag("attribute without name", i);
         std::string_view name = text_.substr(i, nameEnd - i);
         i = skipSpace(nameEnd);
@@ -198,7 +211,7 @@ private:
         i = skipSpace(i + 1);
         needMore(i);
         if (text_[i] != '"') failTag("attribute value not in double quotes", i);
-        std::size_t close = text_.find('"', i + 1);
+        std::size_t close = findByte(text_, i + 1, '"');
         needMore(close);
         attributes.set(name, decodeValue(text_.substr(i + 1, close - i - 1)));
         return skipSpace(close + 1);
@@ -260,7 +273,19 @@ struct ClosedElement {
     const Tag& tag;
     std::size_t contentBegin;
     std::size_t contentEnd;
+    // The tag itself when nothing reads it afterwards (an empty tag), so that
+    // a command may take its attributes instead of copying them.
+    Tag* spent = nullptr;
 };
+
+// fromTag: a command of the class with the tag's attributes.
+template <class T>
+std::shared_ptr<T> fromClosedTag(const ClosedElement& element) {
+    if (!element.spent) return T::fromTag(element.tag);
+    auto command = std::make_shared<T>();
+    command->attributes = std::move(element.spent->attributes);
+    return command;
+}
 
 class DocumentReader {
 public:
@@ -399,7 +424,7 @@ private:
     void onEmptyTag() {
         // The inner level of an empty element has nothing to read.
         if (startAction()) closeLevel();
-        endAction(ClosedElement{item_.tag, item_.end, item_.end});
+        endAction(ClosedElement{item_.tag, item_.end, item_.end, &item_.tag});
     }
 
     void onEndTag() {
@@ -462,18 +487,18 @@ private:
         switch (commandElement(item_.tag.name)) {
         case CommandElement::none: return;
         case CommandElement::tbStopbgm: list.push_back(std::make_shared<TBStopbgm>()); return;
-        case CommandElement::img: list.push_back(Img::fromTag(tag)); return;
-        case CommandElement::fg: list.push_back(Fg::fromTag(tag)); return;
-        case CommandElement::audio: list.push_back(Audio::fromTag(tag)); return;
-        case CommandElement::br: list.push_back(Br::fromTag(tag)); return;
+        case CommandElement::img: list.push_back(fromClosedTag<Img>(element)); return;
+        case CommandElement::fg: list.push_back(fromClosedTag<Fg>(element)); return;
+        case CommandElement::audio: list.push_back(fromClosedTag<Audio>(element)); return;
+        case CommandElement::br: list.push_back(fromClosedTag<Br>(element)); return;
         case CommandElement::tbClose: list.push_back(std::make_shared<TBClose>()); return;
-        case CommandElement::tbWait: list.push_back(TBWait::fromTag(tag)); return;
-        case CommandElement::video: list.push_back(Video::fromTag(tag)); return;
-        case CommandElement::tbLet: list.push_back(TBLet::fromTag(tag)); return;
-        case CommandElement::tbTrace: list.push_back(TBTrace::fromTag(tag)); return;
+        case CommandElement::tbWait: list.push_back(fromClosedTag<TBWait>(element)); return;
+        case CommandElement::video: list.push_back(fromClosedTag<Video>(element)); return;
+        case CommandElement::tbLet: list.push_back(fromClosedTag<TBLet>(element)); return;
+        case CommandElement::tbTrace: list.push_back(fromClosedTag<TBTrace>(element)); return;
         case CommandElement::tbNop: appendNop(list, elementText(element)); return;
         case CommandElement::tbStopAllse: list.push_back(std::make_shared<TBStopAllse>()); return;
-        case CommandElement::input: list.push_back(Input::fromTag(tag)); return;
+        case CommandElement::input: list.push_back(fromClosedTag<Input>(element)); return;
         case CommandElement::a: list.push_back(A::fromElement(tag, elementText(element))); return;
         }
     }
@@ -495,12 +520,17 @@ private:
     void onText() {
         Level& level = levels_.back();
         if (level.kind != LevelKind::commands) return;
-        std::string text =
-            decodeValue(scanner_.text().substr(item_.begin, item_.end - item_.begin));
+        // Most text runs hold no reference and decode to themselves.
+        std::string_view text = scanner_.text().substr(item_.begin, item_.end - item_.begin);
+        std::string decoded;
+        if (findByte(text, 0, '&') != std::string_view::npos) {
+            decoded = decodeValue(text);
+            text = decoded;
+        }
         if (std::string_view content = trimLeading(text); !content.empty()) {
             // An empty line written before a text line is kept as a Blank, or
             // the Text's trimming would lose it.
-            if (isBlankLine(std::string_view(text).substr(0, text.size() - content.size())))
+            if (isBlankLine(text.substr(0, text.size() - content.size())))
                 level.list->push_back(std::make_shared<Blank>());
             level.list->push_back(std::make_shared<Text>(text));
         } else if (isBlankLine(text)) {

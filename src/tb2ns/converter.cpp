@@ -45,9 +45,13 @@ struct Visit {
 // so it starts a new visit.
 class VisitingHandler final : public talebook::ContentsHandler {
 public:
-    explicit VisitingHandler(bool nonop) : nonop_(nonop), visit_(std::make_unique<Visit>(nonop)) {}
+    VisitingHandler(bool nonop, std::size_t documentBytes)
+        : nonop_(nonop), documentBytes_(documentBytes), visit_(newVisit()) {}
 
-    void contentsStarted() override { visit_ = std::make_unique<Visit>(nonop_); }
+    void contentsStarted() override {
+        visit_.reset();
+        visit_ = newVisit();
+    }
 
     void add(talebook::CommandPtr command) override {
         if (visit_->error) return;
@@ -61,7 +65,18 @@ public:
     const Visit& visit() const { return *visit_; }
 
 private:
+    // A script line is shorter than the element it comes from (text in the
+    // code page takes two bytes where UTF-8 takes three): the document's size
+    // is room enough for most scripts, and reserved memory that stays unused
+    // is never touched.
+    std::unique_ptr<Visit> newVisit() const {
+        auto visit = std::make_unique<Visit>(nonop_);
+        visit->visitor.reserve(documentBytes_);
+        return visit;
+    }
+
     bool nonop_;
+    std::size_t documentBytes_;
     std::unique_ptr<Visit> visit_;
 };
 
@@ -82,9 +97,10 @@ std::string scriptHead(const Visit& visit) {
 // was reported on `out`. A document that cannot be read leaves here.
 std::unique_ptr<VisitingHandler> visitDocument(const sceneport::Options& options, std::string_view bytes,
                                                std::ostream& out) {
-    auto handler = std::make_unique<VisitingHandler>(options.nonop);
+    const std::string_view document = withoutByteOrderMark(bytes);
+    auto handler = std::make_unique<VisitingHandler>(options.nonop, document.size());
     talebook::Talebook head;
-    talebook::readDocument(withoutByteOrderMark(bytes), head, *handler);
+    talebook::readDocument(document, head, *handler);
     if (const auto& error = handler->visit().error) {
         out << nscr::toShiftJis("conversion error: " + *error) << "\n";
         return nullptr;
