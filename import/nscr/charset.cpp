@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -247,6 +248,8 @@ namespace {
 class DecodeTable final : public CharsetConverter::Table {
 public:
     static std::unique_ptr<Table> learn(iconv_t cd) {
+        // Entries keep their bytes in the low bytes of a word, in memory order.
+        if constexpr (std::endian::native != std::endian::little) return nullptr;
         auto table = std::make_unique<DecodeTable>();
         for (unsigned b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
@@ -254,12 +257,12 @@ public:
             if (single.complete && single.consumed == 1 && single.out.size() <= 3) {
                 // ASCII must pass unchanged, as it does in pure-ASCII texts.
                 if (b < 0x80 && single.out != std::string_view(&byte, 1)) return nullptr;
-                table->singles_[b] = Entry::of(single.out, 1);
+                table->singles_[b] = entry(single.out, 1);
             } else if (b >= 0x80 && refused(single, EINVAL)) {
-                table->singles_[b] = Entry::lead(static_cast<std::uint16_t>(table->pairs_.size() / 256));
+                table->singles_[b] = static_cast<std::uint32_t>(table->pairs_.size() / 256);  // consumed 0: a lead byte
                 if (!table->learnLead(cd, byte)) return nullptr;
             } else if (b >= 0x80 && refused(single, EILSEQ)) {
-                table->singles_[b] = Entry::refusal();
+                table->singles_[b] = refusal;
             } else {
                 return nullptr;
             }
@@ -285,58 +288,45 @@ public:
                 while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
                 continue;
             }
-            const Entry* entry = &singles_[*in];
-            if (entry->consumed == 0)  // a lead byte: the pair, or a refusal at the end
-                entry = in + 1 != end ? &pairs_[entry->utf8 * 256 + in[1]] : &refusal_;
-            std::memcpy(o, &entry->utf8, 4);
-            o += entry->size;
-            in += entry->consumed;
+            std::uint32_t e = singles_[*in];
+            if (e >> 28 == 0)  // a lead byte: the pair, or a refusal at the end
+                e = in + 1 != end ? pairs_[(e & 0xFFFF) * 256 + in[1]] : refusal;
+            std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
+            o += (e >> 24) & 0xF;
+            in += e >> 28;
         }
         out.resize(static_cast<std::size_t>(o - out.data()));
         return text.size();
     }
 
 private:
-    // The UTF-8 bytes (up to four, in memory order), how many of them count
-    // and how many input bytes they stand for. A lead byte's entry has
-    // consumed 0 and its row of pairs in utf8.
-    struct Entry {
-        std::uint32_t utf8 = 0;
-        std::uint8_t size = 0;
-        std::uint8_t consumed = 0;
+    // One entry: up to three UTF-8 bytes in memory order, their count in
+    // bits 24-27 and the input bytes they stand for in bits 28-31. A lead
+    // byte's entry stands for no bytes and holds its row of pairs.
+    static std::uint32_t entry(std::string_view utf8, std::uint32_t consumed) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, utf8.data(), utf8.size());
+        return value | static_cast<std::uint32_t>(utf8.size()) << 24 | consumed << 28;
+    }
 
-        static Entry of(std::string_view bytes, std::uint8_t consumed) {
-            Entry entry;
-            std::memcpy(&entry.utf8, bytes.data(), bytes.size());
-            entry.size = static_cast<std::uint8_t>(bytes.size());
-            entry.consumed = consumed;
-            return entry;
-        }
-        static Entry lead(std::uint16_t row) {
-            Entry entry;
-            entry.utf8 = row;
-            return entry;
-        }
-        static Entry refusal() { return of(replacementChar, 1); }
-    };
+    static inline const std::uint32_t refusal = entry(replacementChar, 1);
 
     bool learnLead(iconv_t cd, char lead) {
         for (unsigned t = 0; t < 256; ++t) {
             const char pair[2] = {lead, static_cast<char>(t)};
             const Probe p = probe(cd, std::string_view(pair, 2));
-            if (p.complete && p.consumed == 2 && p.out.size() <= 4)
-                pairs_.push_back(Entry::of(p.out, 2));
+            if (p.complete && p.consumed == 2 && p.out.size() <= 3)
+                pairs_.push_back(entry(p.out, 2));
             else if (refused(p, EILSEQ))
-                pairs_.push_back(Entry::refusal());
+                pairs_.push_back(refusal);
             else
                 return false;
         }
         return true;
     }
 
-    std::array<Entry, 256> singles_{};
-    std::vector<Entry> pairs_;  // 256 per lead byte
-    Entry refusal_ = Entry::refusal();
+    std::array<std::uint32_t, 256> singles_{};
+    std::vector<std::uint32_t> pairs_;  // 256 per lead byte
 };
 
 // Every character of the Basic Multilingual Plane. The system converter

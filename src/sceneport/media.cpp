@@ -1,7 +1,6 @@
 #include "sceneport/media.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "import/nscr/util.h"
 
@@ -63,7 +62,7 @@ std::shared_ptr<talebook::Fg> clearLayer(std::size_t layer, const std::optional<
     Attributes attributes;
     attributes.set("id", std::to_string(layer));
     if (seconds) attributes.set("time", *seconds);
-    return talebook::Fg::create(attributes);
+    return talebook::Fg::create(std::move(attributes));
 }
 
 talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, bool loop) {
@@ -72,26 +71,26 @@ talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, 
     attributes.set("src", std::move(file));
     attributes.set("loop", loop ? "true" : "false");
     attributes.set("autoplay", "true");
-    return talebook::Audio::create(attributes);
+    return talebook::Audio::create(std::move(attributes));
 }
 
 }  // namespace
 
 std::string secondsText(std::string_view milliseconds) {
-    // Whole milliseconds are formatted exactly with three decimals: a float
+    // Whole milliseconds are written exactly with their decimals: a float
     // quotient would lose the last digit from about 16384 seconds on.
-    std::int64_t n = nscr::toInt32(milliseconds);
-    std::int64_t magnitude = n < 0 ? -n : n;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%03lld", n < 0 ? "-" : "",
-                  static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000));
-    std::string text(buffer);
-
-    std::size_t kept = text.find_last_not_of('0') + 1;
-    std::size_t zeros = text.size() - kept;
-    if (zeros == 0) return text;
-    if (zeros == 3) return text.substr(0, text.find('.'));
-    text.resize(kept);
+    const std::int64_t n = nscr::toInt32(milliseconds);
+    const std::int64_t magnitude = n < 0 ? -n : n;
+    std::string text = n < 0 ? "-" : "";
+    text += std::to_string(magnitude / 1000);
+    const auto fraction = static_cast<int>(magnitude % 1000);
+    if (fraction == 0) return text;
+    // Three decimals without their trailing zeros.
+    const char digits[3] = {static_cast<char>('0' + fraction / 100), static_cast<char>('0' + fraction / 10 % 10),
+                            static_cast<char>('0' + fraction % 10)};
+    const std::size_t kept = digits[2] != '0' ? 3 : digits[1] != '0' ? 2 : 1;
+    text += '.';
+    text.append(digits, kept);
     return text;
 }
 
@@ -114,9 +113,9 @@ talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
     Attributes attributes;
     attributes.set("id", "bg");
     attributes.set("src", nscr::unquote(file));
-    if (!seconds) return talebook::Img::create(attributes);
+    if (!seconds) return talebook::Img::create(std::move(attributes));
     attributes.set("time", std::move(*seconds));
-    return talebook::Fg::create(attributes);
+    return talebook::Fg::create(std::move(attributes));
 }
 
 talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
@@ -141,7 +140,7 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
     if (std::optional<std::string> seconds = pictureSeconds(run, params)) {
         attributes.set("time", std::move(*seconds));
     }
-    return talebook::Fg::create(attributes);
+    return talebook::Fg::create(std::move(attributes));
 }
 
 talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
@@ -182,7 +181,7 @@ talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun&) {
 talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun&) {
     Attributes attributes;
     attributes.set("src", readFile(stream));
-    return talebook::Video::create(attributes);
+    return talebook::Video::create(std::move(attributes));
 }
 
 talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun&) {
@@ -190,7 +189,7 @@ talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun&) {
     if (!readParams(stream, {{TokenType::number, &duration}})) throw ConversionError(badParameters);
     Attributes attributes;
     attributes.set("time", secondsText(duration));
-    return talebook::TBWait::create(attributes);
+    return talebook::TBWait::create(std::move(attributes));
 }
 
 }  // namespace sceneport

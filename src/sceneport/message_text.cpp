@@ -18,7 +18,7 @@ bool endsLine(const TokenStream& stream) {
 }
 
 void appendBreak(CommandList& result) {
-    result.push_back(talebook::Br::create(talebook::Attributes{}));
+    result.push_back(std::make_shared<talebook::Br>());
 }
 
 // Rule A: a text run may be followed by spaces before the line ends.

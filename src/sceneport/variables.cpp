@@ -187,7 +187,7 @@ talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run) {
     attributes.set("name", std::move(name));
     attributes.set("text", std::move(value));
     attributes.set("calc", calc ? "true" : "false");
-    return talebook::TBLet::create(attributes);
+    return talebook::TBLet::create(std::move(attributes));
 }
 
 talebook::CommandPtr convertIncDec(TokenStream& stream, ForwardRun& run) {
@@ -199,7 +199,7 @@ talebook::CommandPtr convertIncDec(TokenStream& stream, ForwardRun& run) {
     Attributes attributes;
     attributes.set("name", name);
     attributes.set("text", name + sign);
-    return talebook::TBLet::create(attributes);
+    return talebook::TBLet::create(std::move(attributes));
 }
 
 talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {

@@ -29,9 +29,9 @@ void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
 // setAttribute for each entry in order, which for these classes (none of
 // them overrides it) is a copy of the whole map.
 template <class T>
-std::shared_ptr<T> withAttributes(const Attributes& attributes) {
+std::shared_ptr<T> withAttributes(Attributes attributes) {
     auto command = std::make_shared<T>();
-    command->attributes = attributes;
+    command->attributes = std::move(attributes);
     return command;
 }
 
@@ -261,11 +261,11 @@ void P::accept(ContentsVisitor& visitor) const {
 
 // --- Attribute-bearing commands --------------------------------------------
 
-std::shared_ptr<Img> Img::create(const Attributes& attributes) { return withAttributes<Img>(attributes); }
+std::shared_ptr<Img> Img::create(Attributes attributes) { return withAttributes<Img>(std::move(attributes)); }
 std::shared_ptr<Img> Img::fromTag(const Tag& tag) { return fromStartTag<Img>(tag); }
 void Img::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
-std::shared_ptr<Fg> Fg::create(const Attributes& attributes) { return withAttributes<Fg>(attributes); }
+std::shared_ptr<Fg> Fg::create(Attributes attributes) { return withAttributes<Fg>(std::move(attributes)); }
 std::shared_ptr<Fg> Fg::fromTag(const Tag& tag) { return fromStartTag<Fg>(tag); }
 void Fg::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 std::int32_t Fg::tatePos() const { return position(*this, "tate_pos"); }
@@ -277,13 +277,13 @@ bool Fg::hasPos() const {
     return tate && !tate->empty() && yoko && !yoko->empty();
 }
 
-std::shared_ptr<Audio> Audio::create(const Attributes& attributes) { return withAttributes<Audio>(attributes); }
+std::shared_ptr<Audio> Audio::create(Attributes attributes) { return withAttributes<Audio>(std::move(attributes)); }
 std::shared_ptr<Audio> Audio::fromTag(const Tag& tag) { return fromStartTag<Audio>(tag); }
 void Audio::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 bool Audio::loop() const { return getAttribute("loop") == "true"; }
 bool Audio::autoplay() const { return getAttribute("autoplay") == "true"; }
 
-std::shared_ptr<Br> Br::create(const Attributes& attributes) { return withAttributes<Br>(attributes); }
+std::shared_ptr<Br> Br::create(Attributes attributes) { return withAttributes<Br>(std::move(attributes)); }
 std::shared_ptr<Br> Br::fromTag(const Tag& tag) { return fromStartTag<Br>(tag); }
 void Br::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
@@ -309,15 +309,15 @@ Element A::toElement() const { return elementWithText("a", attributes, text_); }
 void A::appendCompact(std::string& out) const { appendElementWithText(out, "a", &attributes, text_); }
 void A::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
-std::shared_ptr<TBWait> TBWait::create(const Attributes& attributes) { return withAttributes<TBWait>(attributes); }
+std::shared_ptr<TBWait> TBWait::create(Attributes attributes) { return withAttributes<TBWait>(std::move(attributes)); }
 std::shared_ptr<TBWait> TBWait::fromTag(const Tag& tag) { return fromStartTag<TBWait>(tag); }
 void TBWait::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
-std::shared_ptr<Video> Video::create(const Attributes& attributes) { return withAttributes<Video>(attributes); }
+std::shared_ptr<Video> Video::create(Attributes attributes) { return withAttributes<Video>(std::move(attributes)); }
 std::shared_ptr<Video> Video::fromTag(const Tag& tag) { return fromStartTag<Video>(tag); }
 void Video::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
-std::shared_ptr<TBLet> TBLet::create(const Attributes& attributes) { return withAttributes<TBLet>(attributes); }
+std::shared_ptr<TBLet> TBLet::create(Attributes attributes) { return withAttributes<TBLet>(std::move(attributes)); }
 std::shared_ptr<TBLet> TBLet::fromTag(const Tag& tag) { return fromStartTag<TBLet>(tag); }
 void TBLet::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 std::string TBLet::scope() const { return namePart(*this, 0); }
@@ -327,7 +327,7 @@ bool TBLet::calc() const { return getAttribute("calc") != "false"; }
 std::shared_ptr<TBTrace> TBTrace::fromTag(const Tag& tag) { return fromStartTag<TBTrace>(tag); }
 void TBTrace::accept(ContentsVisitor&) const {}
 
-std::shared_ptr<Input> Input::create(const Attributes& attributes) { return withAttributes<Input>(attributes); }
+std::shared_ptr<Input> Input::create(Attributes attributes) { return withAttributes<Input>(std::move(attributes)); }
 std::shared_ptr<Input> Input::fromTag(const Tag& tag) { return fromStartTag<Input>(tag); }
 void Input::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 

@@ -122,7 +122,7 @@ public:
 
 class Img final : public AttributeCommand {
 public:
-    static std::shared_ptr<Img> create(const Attributes& attributes);
+    static std::shared_ptr<Img> create(Attributes attributes);
     static std::shared_ptr<Img> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "img"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -132,7 +132,7 @@ public:
 
 class Fg final : public AttributeCommand {
 public:
-    static std::shared_ptr<Fg> create(const Attributes& attributes);
+    static std::shared_ptr<Fg> create(Attributes attributes);
     static std::shared_ptr<Fg> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "fg"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -150,7 +150,7 @@ public:
 
 class Audio final : public AttributeCommand {
 public:
-    static std::shared_ptr<Audio> create(const Attributes& attributes);
+    static std::shared_ptr<Audio> create(Attributes attributes);
     static std::shared_ptr<Audio> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "audio"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -162,7 +162,7 @@ public:
 
 class Br final : public AttributeCommand {
 public:
-    static std::shared_ptr<Br> create(const Attributes& attributes);
+    static std::shared_ptr<Br> create(Attributes attributes);
     static std::shared_ptr<Br> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "br"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -257,7 +257,7 @@ public:
 
 class TBWait final : public AttributeCommand {
 public:
-    static std::shared_ptr<TBWait> create(const Attributes& attributes);
+    static std::shared_ptr<TBWait> create(Attributes attributes);
     static std::shared_ptr<TBWait> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "tb_wait"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -266,7 +266,7 @@ public:
 
 class Video final : public AttributeCommand {
 public:
-    static std::shared_ptr<Video> create(const Attributes& attributes);
+    static std::shared_ptr<Video> create(Attributes attributes);
     static std::shared_ptr<Video> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "video"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -275,7 +275,7 @@ public:
 
 class TBLet final : public AttributeCommand {
 public:
-    static std::shared_ptr<TBLet> create(const Attributes& attributes);
+    static std::shared_ptr<TBLet> create(Attributes attributes);
     static std::shared_ptr<TBLet> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "tb_let"; }
     void accept(ContentsVisitor& visitor) const override;
@@ -323,7 +323,7 @@ public:
 
 class Input final : public AttributeCommand {
 public:
-    static std::shared_ptr<Input> create(const Attributes& attributes);
+    static std::shared_ptr<Input> create(Attributes attributes);
     static std::shared_ptr<Input> fromTag(const Tag& tag);
     std::string_view elementName() const override { return "input"; }
     void accept(ContentsVisitor& visitor) const override;
