@@ -1,6 +1,7 @@
 #include "tb2ns/visitor.h"
 
 #include <cstdint>
+#include <sys/mman.h>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -98,6 +99,17 @@ int millisecondsOf(std::string_view seconds) {
     return static_cast<int>(milliseconds);
 }
 
+void TB2NSVisitor::reserve(std::size_t bytes) {
+    body_.reserve(bytes);
+    // The body is written once from start to end: large pages make touching
+    // it for the first time cheaper. Only advice; nothing depends on it.
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(body_.data());
+    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (begin + body_.capacity()) & ~(hugePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 TB2NSVisitor::TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases)
     : nonop_(nonop), numAliases_(numAliases), variables_(numAliases) {}
 
@@ -174,7 +186,11 @@ std::string TB2NSVisitor::channelNumber(std::string_view id) {
 }
 
 void TB2NSVisitor::visit(const talebook::Br& command) {
-    if (present(command.id())) addLine("*" + std::string(*command.id()));
+    if (present(command.id())) {
+        std::string label = "*";
+        label += *command.id();
+        addLine(label);
+    }
     continuing_ = false;
 }
 
@@ -199,7 +215,12 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
 }
 
 void TB2NSVisitor::visit(const talebook::Text& command) {
-    appendText(variables_.expandTextVariables(command.text()));
+    const std::string& text = command.text();
+    // Most text shows no variable ("#{" starts every one): nothing to rewrite.
+    if (text.find("#{") == std::string::npos)
+        appendText(text);
+    else
+        appendText(variables_.expandTextVariables(text));
 }
 
 void TB2NSVisitor::visit(const talebook::Ruby& command) {

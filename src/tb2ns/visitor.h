@@ -23,7 +23,7 @@ public:
     const std::string& bodyText() const { return body_; }
     // Room for a body of about this many bytes, so that a long one is not
     // moved (and its memory touched again) as it grows.
-    void reserve(std::size_t bytes) { body_.reserve(bytes); }
+    void reserve(std::size_t bytes);
 
     void visit(const talebook::TBStopbgm& command) override;
     void visit(const talebook::Img& command) override;
