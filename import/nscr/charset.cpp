@@ -309,18 +309,29 @@ public:
                 continue;
             }
             std::uint32_t e = singles_[*in];
-            if (e >> 28 == 0) {  // a lead byte: the pair, or a refusal at the end
-                if (in + 1 == end) {
-                    e = refusal;
-                } else {
-                    if (e == noRow) e = singles_[*in] = learnRow(static_cast<char>(*in));
-                    e = pairs_[e * 256 + in[1]];
-                    if (e == 0) break;
-                }
+            if (e >> 28 != 0) {
+                std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
+                o += (e >> 24) & 0xF;
+                ++in;
+                continue;
             }
-            std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
+            // A lead byte: the pair, or a refusal at the end.
+            if (in + 1 == end) {
+                std::memcpy(o, &refusal, 4);
+                o += 3;
+                ++in;
+                continue;
+            }
+            if (e == noRow) e = singles_[*in] = learnRow(static_cast<char>(*in));
+            e = pairs_[e * 256 + in[1]];
+            if (e == 0) break;
+            std::memcpy(o, &e, 4);
             o += (e >> 24) & 0xF;
-            in += e >> 28;
+            // Two bytes but for a refused pair: known from the lead byte
+            // already, so that the next byte's load need not wait for the
+            // pair's entry.
+            in += 2;
+            if (e == refusal) --in;
         }
         out.resize(static_cast<std::size_t>(o - out.data()));
         return static_cast<std::size_t>(in - begin);

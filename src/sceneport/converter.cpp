@@ -103,9 +103,8 @@ bool isMessageToken(TokenType type) {
 
 // One body line into its commands. Parameters a handler leaves unread go on
 // through the loop, so a word after a ":" is the next statement.
-CommandList convertStatements(const nscr::TokenList& tokens, ForwardRun& run) {
-    CommandList result;
-    result.reserve(tokens.size());  // a command or two per message token at most, mostly fewer
+void convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandList& result) {
+    result.clear();
     TokenStream stream(tokens, run.aliases);
     while (stream.hasNext()) {
         const Token& token = stream.next();
@@ -116,7 +115,6 @@ CommandList convertStatements(const nscr::TokenList& tokens, ForwardRun& run) {
             convertMessageToken(token, stream, run, result);
         }
     }
-    return result;
 }
 
 bool isTextOrRuby(const CommandPtr& command) {
@@ -229,7 +227,8 @@ private:
     }
 
     void bodyLine(const nscr::TokenList& tokens) {
-        CommandList commands = convertStatements(tokens, run_);
+        CommandList& commands = currentCommands_;
+        convertStatements(tokens, run_, commands);
         bool previousRemoved = false;
         if (!commands.empty()) {
             if (commands.front()->elementName() == "nav")
@@ -239,7 +238,8 @@ private:
             previousCommands_.clear();
         else
             addPrevious();
-        previousCommands_ = std::move(commands);
+        // The two lists take turns, so that their storage serves every line.
+        std::swap(previousCommands_, currentCommands_);
     }
 
     // A choice block takes the text line just before it as its heading (that
@@ -282,6 +282,7 @@ private:
     bool sinkStarted_ = false;
     State state_ = State::definition;
     CommandList previousCommands_;
+    CommandList currentCommands_;
 };
 
 // The script's lines, decoded a piece at a time so that the decoded text of a
