@@ -291,7 +291,7 @@ private:
 // the pieces decode and split exactly as the whole text would.
 class LineReader {
 public:
-    explicit LineReader(std::string_view bytes) : rest_(untilNul(bytes)) {}
+    explicit LineReader(std::string_view bytes) : rest_(bytes) {}
 
     bool next(std::string_view& line) {
         while (index_ == lines_.size()) {
@@ -305,27 +305,27 @@ public:
 private:
     static constexpr std::size_t pieceBytes = std::size_t{1} << 18;
 
-    static std::string_view untilNul(std::string_view bytes) {
-        if (bytes.empty()) return bytes;  // memchr must not see a null pointer
-        const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
-        return nul ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()))
-                   : bytes;
-    }
-
-    // Where the piece that starts at the front of rest_ ends.
+    // Where the piece that starts at the front of rest_ ends: just past the
+    // first line end from pieceBytes on.
     std::size_t pieceEnd() const {
-        if (rest_.size() <= pieceBytes) return rest_.size();
-        const std::size_t lineEnd = rest_.find_first_of("\r\n", pieceBytes);
-        if (lineEnd == std::string_view::npos) return rest_.size();
-        const bool crLf = rest_[lineEnd] == '\r' && lineEnd + 1 < rest_.size() && rest_[lineEnd + 1] == '\n';
-        return lineEnd + (crLf ? 2 : 1);
+        std::size_t i = pieceBytes;
+        while (i < rest_.size() && rest_[i] != '\r' && rest_[i] != '\n') ++i;
+        if (i >= rest_.size()) return rest_.size();
+        const bool crLf = rest_[i] == '\r' && i + 1 < rest_.size() && rest_[i + 1] == '\n';
+        return i + (crLf ? 2 : 1);
     }
 
+    // The script ends at its first NUL byte. Each piece is searched for it
+    // just before it is decoded, while its bytes are at hand anyway.
     void readPiece() {
-        const std::size_t end = pieceEnd();
+        std::string_view piece = rest_.substr(0, pieceEnd());
+        rest_.remove_prefix(piece.size());
+        if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
+            piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
+            rest_ = {};
+        }
         text_.clear();
-        decoder_.append(text_, rest_.substr(0, end));
-        rest_.remove_prefix(end);
+        decoder_.append(text_, piece);
         splitInto(text_, lines_);
         index_ = 0;
     }

@@ -378,6 +378,11 @@ TEST(LargeScript, GivesTheCommandsOfEachCopy) {
         ASSERT_EQ(many.exitCode, 0) << out.str();
         EXPECT_TRUE(testing::describe(many.document.commands) == expected);
         EXPECT_EQ(out.str(), "");
+        // A NUL byte far into the script ends it: a malformed line after it
+        // is never read.
+        const ForwardResult cut =
+            convertScriptToDocument(Options{}, script + std::string(1, '\0') + "(" + nscr::toShiftJis("あい") + lineEnd, out);
+        EXPECT_TRUE(testing::describe(cut.document.commands) == expected);
     }
 }
 
