@@ -7,7 +7,6 @@
 namespace talebook {
 namespace {
 
-constexpr std::string_view whiteSpace = "\t\n\v\f\r ";
 
 // Collects written lines for toLines.
 class LineList final : public LineWriter {
@@ -340,7 +339,8 @@ std::int32_t Input::maxlength() const {
 
 Text::Text(std::string_view text) {
     std::size_t start = 0;
-    while (start < text.size() && whiteSpace.find(text[start]) != std::string_view::npos) ++start;
+    // TAB, LF, VT, FF, CR and space.
+    while (start < text.size() && (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r'))) ++start;
     text_ = text.substr(start);
 }
 

@@ -187,10 +187,22 @@ std::string escapeText(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The first of "&", double quote, "'", "<", ">" at or after `from`.
+std::size_t findEscaped(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&' || c == '"' || c == '\'' || c == '<' || c == '>') return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 void appendEscapedText(std::string& out, std::string_view text) {
     std::size_t start = 0;
-    for (std::size_t i = text.find_first_of("&\"'<>"); i != std::string_view::npos;
-         i = text.find_first_of("&\"'<>", start)) {
+    for (std::size_t i = findEscaped(text, 0); i != std::string_view::npos; i = findEscaped(text, start)) {
         out.append(text, start, i - start);
         switch (text[i]) {
             case '&': out += "&amp;"; break;
