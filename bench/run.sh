@@ -59,3 +59,9 @@ for mb in 10 60; do
 done
 echo "== linearity (60 MB time / 10 MB time)"
 echo "forward $(ratio "${fwd[60]}" "${fwd[10]}")   reverse $(ratio "${rev[60]}" "${rev[10]}")"
+# The code-page conversion through learnt tables against the system converter
+# (built when Google Benchmark is installed).
+if [ -x build/bench/bench/bench_charset ]; then
+  echo "== code-page conversion (bytes per second)"
+  build/bench/bench/bench_charset 2>/dev/null | awk '/^(Decode|Encode)/ {print $1, $NF}'
+fi
