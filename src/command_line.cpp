@@ -164,7 +164,7 @@ int notFound(std::ostream& out, const std::string& path) {
 }
 
 int runReverse(CommandLine& line, const std::string& programDirectory, std::ostream& out,
-               const Conversions& conversions) {
+               std::ostream& err, const Conversions& conversions) {
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input);
     if (isDirectory(input)) {
@@ -173,7 +173,7 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
     }
     const common::FileContents contents(input);
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, reverseOutputName);
-    return conversions.reverse(line.options, contents.bytes(), out);
+    return conversions.reverse(line.options, contents.bytes(), out, err);
 }
 
 // "00.txt" to "99.txt" of the folder, joined byte for byte; missing names skipped.
@@ -189,7 +189,7 @@ std::string readNumberedScripts(const std::string& directory) {
 }
 
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
-               const Conversions& conversions) {
+               std::ostream& err, const Conversions& conversions) {
     if (!line.underlineText.empty()) {
         std::string key = lowerAscii(line.underlineText);
         auto entry = std::find_if(underlineTable.begin(), underlineTable.end(),
@@ -200,12 +200,12 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, forwardOutputName);
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input);
-    if (isDirectory(input)) return conversions.forward(line.options, readNumberedScripts(input), out);
+    if (isDirectory(input)) return conversions.forward(line.options, readNumberedScripts(input), out, err);
     const common::FileContents contents(input);
-    return conversions.forward(line.options, contents.bytes(), out);
+    return conversions.forward(line.options, contents.bytes(), out, err);
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, const Conversions& conversions,
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Conversions& conversions,
         const std::optional<std::string>& programDirectoryOverride) {
     if (args.size() <= 1) return printUsage(out, 1);
     CommandLine line = readCommandLine(args);
@@ -214,8 +214,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, const Conversio
     if (line.remaining.empty()) return printUsage(out, 1);
     const std::string programDirectory =
         programDirectoryOverride ? *programDirectoryOverride : findProgramDirectory(args[0]);
-    return line.reverse ? runReverse(line, programDirectory, out, conversions)
-                        : runForward(line, programDirectory, out, conversions);
+    return line.reverse ? runReverse(line, programDirectory, out, err, conversions)
+                        : runForward(line, programDirectory, out, err, conversions);
 }
 
 }  // namespace
@@ -273,10 +273,11 @@ Conversions defaultConversions() {
     return Conversions{convertScript, tb2ns::convertDocument};
 }
 
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, const Conversions& conversions,
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const Conversions& conversions,
                    const std::optional<std::string>& programDirectory) {
     try {
-        return run(args, out, conversions, programDirectory);
+        return run(args, out, err, conversions, programDirectory);
     } catch (const std::exception& error) {
         out << "error: " << nscr::toShiftJis(error.what()) << "\n";
         return 1;

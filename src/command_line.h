@@ -29,7 +29,9 @@ std::string usageText();
 
 // Entries that receive the options and the input bytes; tests substitute
 // their own to see what the command line hands over.
-using Conversion = std::function<int(const Options&, std::string_view, std::ostream&)>;
+// `out` receives what the specified console output holds (reports, printed
+// results); `err` receives warnings that are additions to it.
+using Conversion = std::function<int(const Options&, std::string_view, std::ostream& out, std::ostream& err)>;
 struct Conversions {
     Conversion forward;
     Conversion reverse;
@@ -39,7 +41,7 @@ Conversions defaultConversions();
 // The whole entry: args[0] is the program's own path. Returns the exit code.
 // Relative input paths and default outputs resolve against the folder that
 // holds the program; tests may name that folder instead.
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out,
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const Conversions& conversions = defaultConversions(),
                    const std::optional<std::string>& programDirectory = std::nullopt);
 

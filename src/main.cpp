@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
-    return sceneport::runCommandLine(args, std::cout);
+    return sceneport::runCommandLine(args, std::cout, std::cerr);
 }

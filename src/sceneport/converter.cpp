@@ -357,11 +357,13 @@ void tokenizeNumbered(std::string_view line, std::size_t index, nscr::TokenList&
 // failing line's report was written to `out`. Every line is tokenized before
 // a failing line is reported, so a malformed line anywhere stops the run with
 // its tokenizer error instead.
-int walkScript(const Options& options, std::string_view bytes, std::ostream& out, CommandSink& sink) {
+int walkScript(const Options& options, std::string_view bytes, std::ostream& out, std::ostream* warnings,
+               CommandSink& sink) {
     // What a failing line's handler prints belongs to its report; it is held
     // back until the report is certain.
     std::ostringstream report;
     ForwardRun run(options, report);
+    run.warnings = warnings;
     ScriptWalker walker(run, sink);
     LineReader reader(bytes);
     std::string_view line;
@@ -433,17 +435,18 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream& out) {
+ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream& out,
+                                      std::ostream* warnings) {
     DocumentSink sink;
-    const int exitCode = walkScript(options, bytes, out, sink);
+    const int exitCode = walkScript(options, bytes, out, warnings, sink);
     if (exitCode != 0) return ForwardResult{exitCode, {}};
     return ForwardResult{0, std::move(sink.document)};
 }
 
-int convertScript(const Options& options, std::string_view bytes, std::ostream& out) {
+int convertScript(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err) {
     if (options.print) {
         TextSink sink(nullptr);
-        const int exitCode = walkScript(options, bytes, out, sink);
+        const int exitCode = walkScript(options, bytes, out, &err, sink);
         if (exitCode != 0) return exitCode;
         out << nscr::toShiftJis(sink.finish()) << "\n";
         return 0;
@@ -451,7 +454,7 @@ int convertScript(const Options& options, std::string_view bytes, std::ostream& 
     // Written as it is made; the file replaces the output only when complete.
     common::AtomicFileWriter file(options.output);
     TextSink sink(&file);
-    const int exitCode = walkScript(options, bytes, out, sink);
+    const int exitCode = walkScript(options, bytes, out, &err, sink);
     if (exitCode != 0) return exitCode;
     file.write(sink.finish());
     file.commit();

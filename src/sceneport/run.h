@@ -22,6 +22,7 @@ struct ForwardRun {
     // position codes of "l", "c", "r", filled at "*start"
     std::array<std::string, 3> positionTable;
     std::ostream& out;   // where token dumps and reports go
+    std::ostream* warnings = nullptr;  // where warnings go; none: they are dropped
 };
 
 }  // namespace sceneport

@@ -118,7 +118,8 @@ ReverseResult convertDocumentToScript(const sceneport::Options& options, std::st
     return {0, scriptHead(visit) + visit.visitor.bodyText()};
 }
 
-int convertDocument(const sceneport::Options& options, std::string_view bytes, std::ostream& out) {
+int convertDocument(const sceneport::Options& options, std::string_view bytes, std::ostream& out,
+                    std::ostream& /*err*/) {
     const auto handler = visitDocument(options, bytes, out);
     if (!handler) return 10;
     const Visit& visit = handler->visit();

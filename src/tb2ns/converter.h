@@ -10,8 +10,10 @@
 namespace tb2ns {
 
 // 0 after a written or printed script; 10 after an error during the visit
-// (reported on `out`; nothing written). Reading and file errors propagate.
-int convertDocument(const sceneport::Options& options, std::string_view bytes, std::ostream& out);
+// (reported on `out`; nothing written). Warnings go to `err`. Reading and file
+// errors propagate.
+int convertDocument(const sceneport::Options& options, std::string_view bytes, std::ostream& out,
+                    std::ostream& err);
 
 // The conversion without writing: exit code and the script bytes (on 0).
 struct ReverseResult {

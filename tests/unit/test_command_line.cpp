@@ -25,6 +25,7 @@ struct RunResult {
     int exitCode;
     std::string output;
     Handed handed;
+    std::string errors;
 };
 
 class CommandLineTest : public ::testing::Test {
@@ -43,17 +44,19 @@ protected:
     }
 
     RunResult run(std::vector<std::string> args) {
-        RunResult result{0, {}, {}};
+        RunResult result{0, {}, {}, {}};
         auto capture = [&result](bool reverse) {
-            return [&result, reverse](const Options& options, std::string_view bytes, std::ostream&) {
+            return [&result, reverse](const Options& options, std::string_view bytes, std::ostream&, std::ostream&) {
                 result.handed = Handed{true, reverse, options, std::string(bytes)};
                 return 0;
             };
         };
         args.insert(args.begin(), (dir / "sceneport").string());
         std::ostringstream out;
-        result.exitCode = sceneport::runCommandLine(args, out, {capture(false), capture(true)}, dir.string());
+        std::ostringstream err;
+        result.exitCode = sceneport::runCommandLine(args, out, err, {capture(false), capture(true)}, dir.string());
         result.output = out.str();
+        result.errors = err.str();
         return result;
     }
 
@@ -230,10 +233,11 @@ TEST_F(CommandLineTest, ReverseModeInputsAndDefaults) {
 TEST_F(CommandLineTest, UnhandledErrorsAreDescribedWithExitCodeOne) {
     write("00.txt", "x");
     std::ostringstream out;
-    auto failing = [](const Options&, std::string_view, std::ostream&) -> int {
+    auto failing = [](const Options&, std::string_view, std::ostream&, std::ostream&) -> int {
         throw std::runtime_error("disk on fire");
     };
-    int code = sceneport::runCommandLine({"sceneport", "00.txt"}, out, {failing, failing}, dir.string());
+    std::ostringstream err;
+    int code = sceneport::runCommandLine({"sceneport", "00.txt"}, out, err, {failing, failing}, dir.string());
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.str().find("disk on fire"), std::string::npos);
     EXPECT_EQ(out.str().back(), '\n');

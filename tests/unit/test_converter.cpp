@@ -398,6 +398,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
     std::filesystem::path directory_;
+    std::ostringstream warnings;
 };
 
 const std::string documentScript =
@@ -425,7 +426,7 @@ TEST_F(ConvertScript, WritesTheDocumentInUtf8) {
     Options options;
     options.output = (directory_ / "main.html").string();
     std::ostringstream out;
-    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out), 0);
+    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out, warnings), 0);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(common::readWholeFile(options.output), documentText);
 }
@@ -435,7 +436,7 @@ TEST_F(ConvertScript, PrintsTheDocumentInTheCodePageInstead) {
     options.output = (directory_ / "main.html").string();
     options.print = true;
     std::ostringstream out;
-    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out), 0);
+    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out, warnings), 0);
     EXPECT_EQ(out.str(), nscr::toShiftJis(documentText) + "\n");
     EXPECT_FALSE(std::filesystem::exists(options.output));
 }
@@ -457,11 +458,11 @@ TEST_F(ConvertScript, WritesTheBytesOfToText) {
 
         Options options;
         options.output = (directory_ / "main.html").string();
-        EXPECT_EQ(convertScript(options, script, out), 0);
+        EXPECT_EQ(convertScript(options, script, out, warnings), 0);
         EXPECT_TRUE(common::readWholeFile(options.output) == expected) << script.size();
         options.print = true;
         std::ostringstream printed;
-        EXPECT_EQ(convertScript(options, script, printed), 0);
+        EXPECT_EQ(convertScript(options, script, printed, warnings), 0);
         EXPECT_TRUE(printed.str() == nscr::toShiftJis(expected) + "\n") << script.size();
         EXPECT_EQ(out.str(), "");
     }
@@ -481,9 +482,9 @@ TEST_F(ConvertScript, AFailureAfterLargeOutputLeavesNoTrace) {
         std::ostringstream out;
         // The failing line's report is made before the many lines after it
         // are read (and checked by the tokenizer).
-        EXPECT_EQ(convertScript(options, good + "wait\r\n" + good, out), 10);
+        EXPECT_EQ(convertScript(options, good + "wait\r\n" + good, out, warnings), 10);
         EXPECT_TRUE(out.str().ends_with(": " + nscr::toShiftJis("パラメータが不正です") + "\nwait\n")) << out.str();
-        EXPECT_THROW(convertScript(options, good + "(" + nscr::toShiftJis("あい") + "\r\n", out), nscr::TokenizeError);
+        EXPECT_THROW(convertScript(options, good + "(" + nscr::toShiftJis("あい") + "\r\n", out, warnings), nscr::TokenizeError);
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(directory_)) names.push_back(entry.path().filename());
         EXPECT_EQ(names, existing ? std::vector<std::string>{"main.html"} : std::vector<std::string>{});
@@ -500,7 +501,7 @@ TEST_F(ConvertScript, AFailingLineLeavesTheOutputFileAlone) {
     for (bool print : {false, true}) {
         options.print = print;
         std::ostringstream out;
-        EXPECT_EQ(convertScript(options, nscr::toShiftJis(header + "テキスト\nwait\n"), out), 10);
+        EXPECT_EQ(convertScript(options, nscr::toShiftJis(header + "テキスト\nwait\n"), out, warnings), 10);
         EXPECT_EQ(out.str(), nscr::toShiftJis("line 5: パラメータが不正です\nwait\n"));
         EXPECT_EQ(common::readWholeFile(options.output), "old");
     }

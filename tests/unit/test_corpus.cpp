@@ -100,7 +100,8 @@ TEST(Corpus, WrittenDocumentsAreTheirText) {
         }
         fs::remove(options.output);
         try {
-            const int exitCode = convertScript(options, bytes, out);
+            std::ostringstream warnings;
+            const int exitCode = convertScript(options, bytes, out, warnings);
             EXPECT_EQ(exitCode == 0, !expected.empty());
         } catch (const nscr::TokenizeError&) {
             EXPECT_TRUE(expected.empty());

@@ -112,7 +112,8 @@ protected:
     RunResult run(std::vector<std::string> args) const {
         args.insert(args.begin(), (dir / "sceneport").string());
         std::ostringstream out;
-        const int exitCode = sceneport::runCommandLine(args, out, sceneport::defaultConversions(), dir.string());
+        std::ostringstream err;
+        const int exitCode = sceneport::runCommandLine(args, out, err, sceneport::defaultConversions(), dir.string());
         return RunResult{exitCode, out.str()};
     }
 

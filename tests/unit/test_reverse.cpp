@@ -147,6 +147,7 @@ protected:
     fs::path directory_;
     sceneport::Options options_;
     std::ostringstream out_;
+    std::ostringstream err_;
 };
 
 const std::string closingDocument = documentWith("\t\t\tBye<tb_close />\r\n");
@@ -154,14 +155,14 @@ const std::string closingScript = scriptWith("", "Bye\r\nend\r\n");
 
 TEST_F(ConvertDocumentTest, WritesTheScriptReplacingAnOldFile) {
     writeOutput("old contents that are longer than the new script, longer still");
-    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_), 0);
+    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_, err_), 0);
     EXPECT_EQ(outputBytes(), closingScript);
     EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(ConvertDocumentTest, PrintsWithoutWriting) {
     options_.print = true;
-    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_), 0);
+    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_, err_), 0);
     EXPECT_EQ(out_.str(), closingScript + "\n");
     EXPECT_FALSE(fs::exists(options_.output));
 }
@@ -169,14 +170,14 @@ TEST_F(ConvertDocumentTest, PrintsWithoutWriting) {
 TEST_F(ConvertDocumentTest, VisitErrorLeavesOutputUntouched) {
     writeOutput("previous");
     const std::string bad = documentWith("\t\t\t<fg src=\"a.png\" />\r\n");
-    EXPECT_EQ(tb2ns::convertDocument(options_, bad, out_), 10);
+    EXPECT_EQ(tb2ns::convertDocument(options_, bad, out_, err_), 10);
     EXPECT_EQ(outputBytes(), "previous");
     EXPECT_EQ(out_.str().rfind("conversion error: ", 0), 0u) << out_.str();
 }
 
 TEST_F(ConvertDocumentTest, ReadErrorLeavesOutputUntouched) {
     writeOutput("previous");
-    EXPECT_THROW(tb2ns::convertDocument(options_, "<html><p", out_), talebook::ReadError);
+    EXPECT_THROW(tb2ns::convertDocument(options_, "<html><p", out_, err_), talebook::ReadError);
     EXPECT_EQ(outputBytes(), "previous");
 }
 
