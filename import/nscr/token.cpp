@@ -170,9 +170,18 @@ private:
         if (at(pos + 1) == '=') return emit(pos, pos + 2, TokenType::operator_);
         const std::size_t end = wordEnd(pos + 1);
         const std::string_view text = line_.substr(pos, end - pos);
-        if (text != "!d" && text != "!s" && text != "!w" && text != "!sd")
+        if (text != "!d" && text != "!s" && text != "!w" && text != "!sd" && !isTimedControl(text))
             throw TokenizeError("input 'd', 's', 'sd', 'w' follow '!'");
         return emit(pos, end, TokenType::textCtrl);
+    }
+
+    // "!w500", "!d500" (a wait, the second one skippable) and "!s60" (the
+    // text speed) carry their milliseconds as digits right after the letter.
+    static bool isTimedControl(std::string_view text) {
+        if (text.size() < 3 || (text[1] != 'w' && text[1] != 'd' && text[1] != 's')) return false;
+        for (const char c : text.substr(2))
+            if (!isDigit(c)) return false;
+        return true;
     }
 
     std::size_t parenthesis(std::size_t pos) {

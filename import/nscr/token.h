@@ -25,7 +25,7 @@ enum class TokenType : int {
     color = 13,
     number = 14,
     symbol = 15,
-    textCtrl = 16,
+    textCtrl = 16,  // "@", "\\", a final "/", a lone "_", "!w", "!d", "!s", "!sd", "!w500", "!d500", "!s60"
     operator_ = 17,
     ruby = 18,
     bracketText = 19,

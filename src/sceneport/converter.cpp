@@ -113,6 +113,8 @@ void convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
             if (auto it = table.find(token.text); it != table.end()) it->second(stream, run, result);
         } else if (isMessageToken(token.type)) {
             convertMessageToken(token, stream, run, result);
+        } else if (token.type == TokenType::textCtrl) {
+            if (CommandPtr wait = convertTextWait(token.text)) result.push_back(std::move(wait));
         }
     }
 }

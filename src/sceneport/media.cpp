@@ -184,12 +184,27 @@ talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun&) {
     return talebook::Video::create(std::move(attributes));
 }
 
+namespace {
+
+talebook::CommandPtr waitCommand(std::string_view milliseconds) {
+    Attributes attributes;
+    attributes.set("time", secondsText(milliseconds));
+    return talebook::TBWait::create(std::move(attributes));
+}
+
+}  // namespace
+
 talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun&) {
     std::string duration;
     if (!readParams(stream, {{TokenType::number, &duration}})) throw ConversionError(badParameters);
-    Attributes attributes;
-    attributes.set("time", secondsText(duration));
-    return talebook::TBWait::create(std::move(attributes));
+    return waitCommand(duration);
+}
+
+talebook::CommandPtr convertTextWait(std::string_view control) {
+    // The tokenizer admits digits after "!w", "!d" and "!s" only.
+    const bool timed = control.size() > 2 && (control[1] == 'w' || control[1] == 'd');
+    if (!timed) return nullptr;
+    return waitCommand(control.substr(2));
 }
 
 }  // namespace sceneport

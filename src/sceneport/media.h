@@ -20,6 +20,10 @@ talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun& run);
 
+// The waits written in message text, "!w500" and "!d500", give what "wait 500"
+// gives; null for every other text control ("!s60" only sets the text speed).
+talebook::CommandPtr convertTextWait(std::string_view control);
+
 // Milliseconds as text -> seconds as text ("500" -> "0.5", "1000" -> "1").
 std::string secondsText(std::string_view milliseconds);
 

@@ -151,6 +151,25 @@ TEST(Statements, LoopGoesOnAfterEachStatement) {
     });
 }
 
+TEST(Statements, WaitsInTextGiveWhatTheWaitCommandGives) {
+    expectCommands({
+        {header + "!w500", "tb_wait[time=0.5]"},
+        {header + "!d1500", "tb_wait[time=1.5]"},
+        {header + "!w0\n!d20", "tb_wait[time=0] tb_wait[time=0.02]"},
+        {header + "前!d200後", "Text(前) tb_wait[time=0.2] Text(後) br"},
+        // Like every text control, a wait after the text keeps its line open.
+        {header + "「やあ」!w500", "Text(「やあ」) tb_wait[time=0.5]"},
+        {header + "!w500 ; pause", "tb_wait[time=0.5] TBNop( pause)"},
+        // The text speed gives no command.
+        {header + "!s60", ""},
+        {header + "!s0テキスト", "Text(テキスト) br"},
+        {header + "テキスト!s60", "Text(テキスト)"},
+        // Without milliseconds the controls give nothing, as before.
+        {header + "!w!d!s!sd", ""},
+    });
+    EXPECT_EQ(convert(header + "!w2500").document.toText(), convert(header + "wait 2500").document.toText());
+}
+
 TEST(Statements, CommentsAndCaptionFollowNonop) {
     Options options;
     options.nonop = true;

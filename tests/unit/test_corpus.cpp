@@ -26,10 +26,9 @@ const fs::path corpus = fs::path(SCENEPORT_SHARED_DIR) / "corpus";
 // Scripts with a line that the tokenizer rightly rejects: the start of the
 // error message (0-based line index and the tokenizer's message).
 const std::map<std::string, std::string> tokenizerFailures = {
-    // "!s60": a digit run belongs to the word after "!", and only d, s, w and
-    // sd are allowed there.
-    {"ace-higurashi-attorney/english-tl/0.txt", "73: "},
-    {"ace-higurashi-attorney/original-ja/0.txt", "69: "},
+    // The English text "courtroom #1": "#" starts a colour, which takes six
+    // hexadecimal digits.
+    {"ace-higurashi-attorney/english-tl/0.txt", "113: "},
     // "...lazy dog. FAIL!!!": "!" followed by "!" is no text control.
     {"onscripter-en-test/00.txt", "190: "},
     // A UTF-8 script read as Shift_JIS; the text "sao?\" has "?" (an array

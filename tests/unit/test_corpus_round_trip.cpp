@@ -44,10 +44,10 @@ const std::string badParameters = "パラメータが不正です";
 const std::string unexpectedCode = "意図しないコードがあります";
 
 const CorpusCase cases[] = {
-    // "!s60": a digit run belongs to the word after "!", and only d, s, w and
-    // sd are allowed there.
-    {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 73: input 'd', 's', 'sd', 'w' follow '!'"},
-    {"ace-higurashi-attorney/original-ja/0.txt", 1, "error: 69: input 'd', 's', 'sd', 'w' follow '!'"},
+    // The English text "courtroom #1": "#" starts a colour, which takes six
+    // hexadecimal digits.
+    {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 113: the format of color is #[0-9a-fA-F]{6}"},
+    {"ace-higurashi-attorney/original-ja/0.txt", 0, ""},
     // "bg #aa8844,10,1000": a colour where the picture file must stand.
     {"nscr-official-samples/avg-customize/0.txt", 10, "line 84: " + badParameters},
     {"nscr-official-samples/button-demo/0.txt", 10, "line 4: " + badParameters},
