@@ -36,6 +36,13 @@ const std::map<std::string, std::string> tokenizerFailures = {
     {"the-letter-vi/0.utf.txt", "864: "},
 };
 
+// The corpus lies beside the project, not in it: a clone on its own has none.
+#define SKIP_WITHOUT_CORPUS()                                                        \
+    do {                                                                             \
+        if (!fs::is_directory(corpus))                                               \
+            GTEST_SKIP() << "no shared corpus of real scripts at " << corpus.string(); \
+    } while (false)
+
 std::vector<fs::path> corpusScripts() {
     std::vector<fs::path> scripts;
     for (const auto& entry : fs::recursive_directory_iterator(corpus))
@@ -45,6 +52,7 @@ std::vector<fs::path> corpusScripts() {
 }
 
 TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
+    SKIP_WITHOUT_CORPUS();
     const auto scripts = corpusScripts();
     ASSERT_GE(scripts.size(), 16u) << corpus;
     std::size_t documents = 0;
@@ -82,6 +90,7 @@ TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
 // The document that a run writes as it converts has the bytes of toText; a
 // run that stops leaves no file.
 TEST(Corpus, WrittenDocumentsAreTheirText) {
+    SKIP_WITHOUT_CORPUS();
     const fs::path directory = fs::temp_directory_path() / "sceneport_test_corpus_written";
     fs::remove_all(directory);
     fs::create_directories(directory);

@@ -27,6 +27,13 @@ namespace fs = std::filesystem;
 
 const fs::path corpus = fs::path(SCENEPORT_SHARED_DIR) / "corpus";
 
+// The corpus lies beside the project, not in it: a clone on its own has none.
+#define SKIP_WITHOUT_CORPUS()                                                        \
+    do {                                                                             \
+        if (!fs::is_directory(corpus))                                               \
+            GTEST_SKIP() << "no shared corpus of real scripts at " << corpus.string(); \
+    } while (false)
+
 struct CorpusCase {
     const char* script;  // relative to the corpus folder
     int forwardExit;
@@ -103,11 +110,14 @@ std::map<std::string, int> commandCounts(const std::string& documentText) {
 class CorpusRoundTrip : public testing::TestWithParam<CorpusCase> {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT_CORPUS();
         dir = fs::temp_directory_path() / ("sceneport-corpus-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
 
     RunResult run(std::vector<std::string> args) const {
         args.insert(args.begin(), (dir / "sceneport").string());
@@ -160,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(cases),
 
 // The table covers the whole corpus: a script added to it needs a row.
 TEST(CorpusTable, NamesEveryScript) {
+    SKIP_WITHOUT_CORPUS();
     std::set<std::string> scripts, listed;
     for (const auto& entry : fs::recursive_directory_iterator(corpus))
         if (entry.is_regular_file() && entry.path().extension() == ".txt")

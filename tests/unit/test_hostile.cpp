@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <pthread.h>
+#include <stdexcept>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,6 +93,37 @@ protected:
         return RunResult{exitCode, out.str()};
     }
 
+    // The same on a thread with a small stack: a conversion that recursed once
+    // per token, command or element would overflow it (and crash the test)
+    // on an input of a hundred thousand of them, where the usual stack would
+    // take millions to overflow.
+    RunResult runOnSmallStack(std::vector<std::string> args) const {
+        struct Call {
+            const HostileTest* test;
+            std::vector<std::string> args;
+            RunResult result;
+        } call{this, std::move(args), {}};
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, smallStackBytes);
+        pthread_t thread;
+        const int created = pthread_create(
+            &thread, &attributes,
+            [](void* data) -> void* {
+                auto& c = *static_cast<Call*>(data);
+                c.result = c.test->run(std::move(c.args));
+                return nullptr;
+            },
+            &call);
+        pthread_attr_destroy(&attributes);
+        if (created != 0) throw std::runtime_error("cannot start a thread");
+        pthread_join(thread, nullptr);
+        return call.result;
+    }
+
+    // Room for the conversion's own frames, not for one frame per input item.
+    static constexpr std::size_t smallStackBytes = 512 * 1024;
+
     // Every entry under the folder, as relative paths.
     std::set<std::string> listing() const {
         std::set<std::string> names;
@@ -125,13 +158,13 @@ TEST_P(LongLines, ConvertForwardAndBack) {
     const std::string line = c.line();
     write("00.txt", scriptHead + line + "\r\n");
 
-    const RunResult forward = run({"00.txt"});
+    const RunResult forward = runOnSmallStack({"00.txt"});
     ASSERT_EQ(forward.exitCode, 0) << forward.out.substr(0, 500);
     EXPECT_EQ(forward.out, "");
     const std::string document = read("main.html");
     EXPECT_EQ(countOf(document, c.piece), c.count);
 
-    const RunResult reverse = run({"-x", "main.html"});
+    const RunResult reverse = runOnSmallStack({"-x", "main.html"});
     ASSERT_EQ(reverse.exitCode, 0) << reverse.out.substr(0, 500);
     const std::string script = read("00.txt");
     ASSERT_EQ(script.rfind("*define\r\n", 0), 0u);
@@ -140,7 +173,7 @@ TEST_P(LongLines, ConvertForwardAndBack) {
     }
 
     // The script written back converts forward again.
-    const RunResult forwardAgain = run({"00.txt", "--output=" + (dir / "again.html").string()});
+    const RunResult forwardAgain = runOnSmallStack({"00.txt", "--output=" + (dir / "again.html").string()});
     ASSERT_EQ(forwardAgain.exitCode, 0) << forwardAgain.out.substr(0, 500);
     const std::string again = read("again.html");
     EXPECT_EQ(countOf(again, c.piece), c.count);
@@ -157,10 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Ten megabytes of story text on one line.
         LongLineCase{"TenMegabytesOfText", [] { return repeat(sjisA, 5 * megabytes); },
                      repeat("\xE3\x81\x82", 5 * megabytes) + "<br />", 1, true},
-        // A million ruby groups on one line: nine megabytes, a million tokens.
-        LongLineCase{"MillionRubyGroups", [] { return repeat(sjisRuby, 1000000); },
+        // A hundred thousand ruby groups on one line: a hundred thousand
+        // tokens and commands, half a million elements in the document.
+        LongLineCase{"HundredThousandRubyGroups", [] { return repeat(sjisRuby, 100000); },
                      "<ruby><rb>\xE6\xBC\xA2</rb><rp>(</rp><rt>\xE3\x81\x8B\xE3\x82\x93</rt><rp>)</rp></ruby>",
-                     1000000, true},
+                     100000, true},
         // Many statements joined by ":".
         LongLineCase{"StatementsJoinedByColons", [] { return repeat("wait 1:", 150000); },
                      "<tb_wait time=\"0.001\" />", 150000, false},
