@@ -1,25 +1,102 @@
 #!/usr/bin/env bash
-# Builds the Release program and measures both directions on generated
-# scenarios of 10 MB and 60 MB against the unavoidable work: decoding the same
-# bytes with iconv (forward) and a streaming XML parse of the same document
-# with xmllint (reverse). Prints medians of several runs, peak memory per input
-# byte, and the 60 MB / 10 MB time ratio. Usage: bench/run.sh [runs]
+# Builds the Release program and measures both directions on two workloads
+# against the unavoidable work: decoding the same bytes with iconv (forward)
+# and a streaming XML parse of the same document with xmllint (reverse).
+#
+#   generated  a scenario written by bench/make_script, mixed like a story
+#   real mix   real scripts (the example scenario and the scripts of the
+#              shared corpus that convert) with their body repeated, and the
+#              documents they give for the reverse direction
+#
+# Each workload is measured at the full size and at a sixth of it (for the
+# time ratio that shows linearity). Prints medians of several runs, peak
+# memory per input byte, and the top entries of a profile of each run.
+# Usage: bench/run.sh [megabytes (default 60)] [runs (default 3)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-5}
+size=${1:-60}
+runs=${2:-3}
+small=$(( size / 6 > 0 ? size / 6 : 1 ))
 
-for tool in xmllint /usr/bin/time; do
+for tool in xmllint iconv /usr/bin/time; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool (apt-get install libxml2-utils time)"; exit 1; }
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCENEPORT_TESTS=OFF -DSCENEPORT_BENCH=ON >/dev/null
-cmake --build build/bench >/dev/null
+cmake --build build/bench -j2 >/dev/null
 bin=build/bench/sceneport
 data=$PWD/build/bench/data  # absolute: relative inputs resolve against the program folder
+corpus=$PWD/../shared/corpus
 mkdir -p "$data"
-for mb in 10 60; do
-  [ -f "$data/script$mb.txt" ] || build/bench/bench/make_script "$mb" "$data/script$mb.txt"
+
+# --- Workloads: one folder of scripts and their documents per workload and size
+
+# generated <mb>: one generated script.
+generated() {
+  local dir=$data/generated$1
+  [ -f "$dir/script.txt" ] && return
+  mkdir -p "$dir"
+  build/bench/bench/make_script "$1" "$dir/script.txt"
+}
+
+# repeatBody <script> <bytes> <output>: the script's lines up to its "*start"
+# label once, then the lines after it again and again until the output has
+# about the given size. Labels stay as they are: a label defined twice
+# converts (the jumps go to its first definition).
+repeatBody() {
+  LC_ALL=C awk -v want="$2" '
+    !started { head = head $0 "\n"; if ($0 ~ /^[ \t]*\*start([^A-Za-z0-9_]|$)/) started = 1; next }
+    { body = body $0 "\n" }
+    END {
+      printf "%s", head
+      if (length(body) == 0) exit
+      for (written = length(head); written < want; written += length(body)) printf "%s", body
+    }' "$1" > "$3"
+}
+
+# The scripts of the real mix: the example and every corpus script that
+# converts today and has a body after a definition section ("game" before
+# "*start"; a script that puts "*start" first gives no command).
+realSources() {
+  local candidates=("$PWD/examples/scenario/00.txt")
+  [ -d "$corpus" ] && while IFS= read -r f; do candidates+=("$f"); done < <(find "$corpus" -name '*.txt' | sort)
+  for f in "${candidates[@]}"; do
+    LC_ALL=C awk '/^[ \t]*\*start([^A-Za-z0-9_]|$)/ {exit} /^[ \t]*game[ \t\r]*$/ {found = 1} END {exit !found}' "$f" || continue
+    "$bin" "$f" --output=/dev/null >/dev/null 2>&1 && echo "$f"
+  done
+}
+
+# realMix <mb>: each source repeated to an equal share of the size.
+realMix() {
+  local dir=$data/real$1
+  [ -f "$dir/.done" ] && return
+  rm -rf "$dir" && mkdir -p "$dir"
+  mapfile -t sources < <(realSources)
+  local share=$(( $1 * 1048576 / ${#sources[@]} )) i=0
+  for f in "${sources[@]}"; do
+    repeatBody "$f" "$share" "$dir/$(printf %02d $i)-$(basename "$(dirname "$f")").txt"
+    i=$((i + 1))
+  done
+  printf '%s\n' "${sources[@]#$PWD/}" > "$dir/.done"
+}
+
+# documents <dir>: each script's document, the input of the reverse runs. A
+# script that does not convert is dropped from the workload, with a message.
+documents() {
+  for s in "$1"/*.txt; do
+    [ -f "${s%.txt}.html" ] && continue
+    "$bin" "$s" --output="${s%.txt}.html" >/dev/null 2>&1 || { echo "  dropped $(basename "$s"): does not convert"; rm "$s"; }
+  done
+}
+
+for mb in "$small" "$size"; do
+  generated "$mb"
+  realMix "$mb"
+  documents "$data/generated$mb"
+  documents "$data/real$mb"
 done
+
+# --- Measurements
 
 # median <command...>: the median wall time in seconds of $runs runs.
 median() {
@@ -33,32 +110,90 @@ median() {
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
-# peak <command...>: peak resident memory in bytes.
-peak() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident set size/ {print $6 * 1024}'
-}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+bytes() { cat "$@" | wc -c; }
 
-declare -A fwd rev
-for mb in 10 60; do
-  script=$data/script$mb.txt
-  doc=$data/doc$mb.html
-  $bin "$script" --output="$doc" >/dev/null
-  fwd[$mb]=$(median $bin "$script" --output="$data/out$mb.html")
-  rev[$mb]=$(median $bin -x "$doc" --output="$data/out$mb.txt")
-  iconv_t=$(median iconv -f CP932 -t UTF-8 "$script" -o /dev/null)
-  xml_t=$(median xmllint --stream --noout "$doc")
-  size=$(stat -c %s "$script")
-  docsize=$(stat -c %s "$doc")
-  fpeak=$(peak $bin "$script" --output="$data/out$mb.html")
-  rpeak=$(peak $bin -x "$doc" --output="$data/out$mb.txt")
-  echo "== ${mb} MB script ($size bytes), document $docsize bytes"
-  echo "forward  ${fwd[$mb]} s   iconv   $iconv_t s   ratio $(ratio "${fwd[$mb]}" "$iconv_t")"
-  echo "reverse  ${rev[$mb]} s   xmllint $xml_t s   ratio $(ratio "${rev[$mb]}" "$xml_t")"
-  echo "peak memory: forward $(ratio "$fpeak" "$size") x script, reverse $(ratio "$rpeak" "$docsize") x document"
+# The four runs over every file of a workload folder.
+forwardAll() { for s in "$1"/*.txt; do "$bin" "$s" --output="$1/out.html"; done; }
+reverseAll() { for d in "$1"/*.html; do [ "$d" = "$1/out.html" ] || "$bin" -x "$d" --output="$1/out.txt.tmp"; done; }
+iconvAll() { for s in "$1"/*.txt; do iconv -f CP932 -t UTF-8 "$s" -o /dev/null; done; }
+xmllintAll() { for d in "$1"/*.html; do [ "$d" = "$1/out.html" ] || xmllint --stream --noout "$d"; done; }
+
+# largest <dir> <suffix>: the workload's largest script or document.
+largest() { ls -S "$1"/*"$2" | grep -v '/out\.' | head -1; }
+
+# peakRatio <forward|reverse> <dir>: the peak resident memory of the run on the
+# workload's largest input divided by the size of that input.
+peakRatio() {
+  local script input peak
+  script=$(largest "$2" .txt)
+  if [ "$1" = forward ]; then
+    input=$script
+    peak=$(/usr/bin/time -v "$bin" "$input" --output="$2/out.html" 2>&1 >/dev/null | awk '/Maximum resident/ {print $6 * 1024}')
+  else
+    input=${script%.txt}.html
+    peak=$(/usr/bin/time -v "$bin" -x "$input" --output="$2/out.txt.tmp" 2>&1 >/dev/null | awk '/Maximum resident/ {print $6 * 1024}')
+  fi
+  ratio "$peak" "$(stat -c %s "$input")"
+}
+
+declare -A m
+for w in generated real; do
+  for mb in "$small" "$size"; do
+    dir=$data/$w$mb
+    m[$w,$mb,fwd]=$(median forwardAll "$dir")
+    m[$w,$mb,rev]=$(median reverseAll "$dir")
+  done
+  dir=$data/$w$size
+  m[$w,iconv]=$(median iconvAll "$dir")
+  m[$w,xmllint]=$(median xmllintAll "$dir")
+  m[$w,script]=$(bytes "$dir"/*.txt)
+  m[$w,doc]=$(bytes $(ls "$dir"/*.html | grep -v '/out.html$'))
+  m[$w,fpeak]=$(peakRatio forward "$dir")
+  m[$w,rpeak]=$(peakRatio reverse "$dir")
+  rm -f "$dir/out.html" "$dir/out.txt.tmp"
 done
-echo "== linearity (60 MB time / 10 MB time)"
-echo "forward $(ratio "${fwd[60]}" "${fwd[10]}")   reverse $(ratio "${rev[60]}" "${rev[10]}")"
+
+row() { printf '%-42s %16s %16s\n' "$@"; }
+echo "== ${size} MB workloads, medians of $runs runs (wall time; a shared machine's load shows in them)"
+row "" generated "real mix"
+row "script bytes" "${m[generated,script]}" "${m[real,script]}"
+row "document bytes" "${m[generated,doc]}" "${m[real,doc]}"
+row "forward s" "${m[generated,$size,fwd]}" "${m[real,$size,fwd]}"
+row "iconv -f CP932 -t UTF-8 s" "${m[generated,iconv]}" "${m[real,iconv]}"
+row "forward / iconv" "$(ratio "${m[generated,$size,fwd]}" "${m[generated,iconv]}")" "$(ratio "${m[real,$size,fwd]}" "${m[real,iconv]}")"
+row "reverse s" "${m[generated,$size,rev]}" "${m[real,$size,rev]}"
+row "xmllint --stream s" "${m[generated,xmllint]}" "${m[real,xmllint]}"
+row "reverse / xmllint" "$(ratio "${m[generated,$size,rev]}" "${m[generated,xmllint]}")" "$(ratio "${m[real,$size,rev]}" "${m[real,xmllint]}")"
+row "peak memory forward, x script (largest)" "${m[generated,fpeak]}" "${m[real,fpeak]}"
+row "peak memory reverse, x document (largest)" "${m[generated,rpeak]}" "${m[real,rpeak]}"
+row "forward ${size} MB / ${small} MB time" "$(ratio "${m[generated,$size,fwd]}" "${m[generated,$small,fwd]}")" "$(ratio "${m[real,$size,fwd]}" "${m[real,$small,fwd]}")"
+row "reverse ${size} MB / ${small} MB time" "$(ratio "${m[generated,$size,rev]}" "${m[generated,$small,rev]}")" "$(ratio "${m[real,$size,rev]}" "${m[real,$small,rev]}")"
+echo "real mix: $(tr '\n' ' ' < "$data/real$size/.done")"
+
+# --- Where the time goes: the top entries of a sampling profile of each run
+# (on the full-size generated script and the largest real-mix script).
+if perf record -q -o "$data/probe.perf" -- true >/dev/null 2>&1; then
+  for w in generated real; do
+    script=$(largest "$data/$w$size" .txt)
+    for direction in forward reverse; do
+      if [ "$direction" = forward ]; then
+        set -- "$bin" "$script" --output="$data/profile.html"
+      else
+        set -- "$bin" -x "${script%.txt}.html" --output="$data/profile.txt"
+      fi
+      echo "== profile: $direction, $w ($(basename "${@: -2:1}"))"
+      perf record -q -o "$data/run.perf" -- "$@" >/dev/null 2>&1
+      # Reads the whole report (an early exit would break the pipe).
+      perf report -i "$data/run.perf" --stdio --no-children --sort symbol 2>/dev/null |
+        awk '/^ +[0-9.]+%/ && n < 8 {sub(/[ -]+$/, ""); print; n++}'
+    done
+  done
+  rm -f "$data"/*.perf "$data"/*.perf.old "$data/profile.html" "$data/profile.txt"
+else
+  echo "== profile skipped: perf cannot record here (apt-get install linux-perf; kernel.perf_event_paranoid)"
+fi
+
 # The code-page conversion through learnt tables against the system converter
 # (built when Google Benchmark is installed).
 if [ -x build/bench/bench/bench_charset ]; then
