@@ -139,7 +139,25 @@ std::string VariableAliases::toNumberVariables(std::string_view text) {
 }
 
 std::string VariableAliases::expandTextVariables(std::string_view text) {
-    return replaceVariables(*this, text, '$', findTextVariable);
+    return expandTextVariables(
+        text, [](std::string& result, std::string_view literal, bool) { result.append(literal); });
+}
+
+bool VariableAliases::nextTextVariable(std::string_view text, std::size_t from,
+                                       std::size_t& begin, std::size_t& end, std::string& reference) {
+    VariableMatch match;
+    if (!findTextVariable(text, from, match)) return false;
+    begin = match.begin;
+    end = match.end;
+    reference = match.name.starts_with('i') ? "%" : "$";
+    reference += variableAlias(match.scope, match.name);
+    return true;
+}
+
+std::string VariableAliases::variableReference(std::string_view text, char sigil) {
+    VariableMatch match;
+    if (!variableAt(text, 0, match) || match.end != text.size()) return {};
+    return sigil + variableAlias(match.scope, match.name);
 }
 
 bool isStringExpression(std::string_view expression) {

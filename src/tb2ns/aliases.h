@@ -22,14 +22,43 @@ public:
     // Every variable replaced by "$" / "%" and its alias.
     std::string toStringVariables(std::string_view text);
     std::string toNumberVariables(std::string_view text);
-    // Only the message-text form "#{scope:name}" is replaced, by "$" and alias.
+    // Only the message-text form "#{scope:name}" is replaced, by the alias
+    // after "%" for a number variable (a name starting with "i", as in
+    // "save:i0") and after "$" for any other.
     std::string expandTextVariables(std::string_view text);
+    // The same, with the text between the references passed through
+    // `literal(result, text, beforeReference)`, which appends its
+    // neutralised form to the result.
+    template <typename Literal>
+    std::string expandTextVariables(std::string_view text, Literal literal);
+
+    // "$" / "%" and the alias of a text that is exactly one variable
+    // ("save:s0"); empty when the text is anything else.
+    std::string variableReference(std::string_view text, char sigil);
 
 private:
+    // The leftmost "#{scope:name}" at or after `from`: its span and its alias.
+    bool nextTextVariable(std::string_view text, std::size_t from, std::size_t& begin,
+                          std::size_t& end, std::string& reference);
+
     nscr::AliasTable& numAliases_;
     std::vector<std::string> otherAliasNames_;
     std::vector<std::string> sysAliasNames_;
 };
+
+template <typename Literal>
+std::string VariableAliases::expandTextVariables(std::string_view text, Literal literal) {
+    std::string result;
+    std::size_t pos = 0, begin = 0, end = 0;
+    std::string reference;
+    while (nextTextVariable(text, pos, begin, end, reference)) {
+        literal(result, text.substr(pos, begin - pos), true);
+        result.append(reference);
+        pos = end;
+    }
+    literal(result, text.substr(pos), false);
+    return result;
+}
 
 // True when the expression holds a byte of 0x80 or above or a "'".
 bool isStringExpression(std::string_view expression);

@@ -21,10 +21,105 @@ std::string_view valueOr(std::optional<std::string_view> value) {
     return value ? *value : std::string_view();
 }
 
-// The document writes "#" before every label name.
+bool isNameStart(char c) {
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+
+// A name the engine reads as one label or alias name.
+bool isScriptName(std::string_view name) {
+    if (name.empty() || !isNameStart(name.front())) return false;
+    for (char c : name)
+        if (!isNameChar(c)) return false;
+    return true;
+}
+
+// A line end (or the NUL that ends a script) inside a value would end the
+// script line and let the rest of the value stand as a line of its own.
+bool endsScriptLine(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+std::string oneLine(std::string_view value) {
+    std::string line(value);
+    for (char& c : line)
+        if (endsScriptLine(c)) c = ' ';
+    return line;
+}
+
+[[noreturn]] void notConvertible(std::string_view what, std::string_view value) {
+    throw std::runtime_error(std::string(what) + " cannot be written in a script: \"" +
+                             oneLine(value) + "\"");
+}
+
+// A string literal that holds the whole value on its line: a double quote
+// inside would close the literal early, so it is written as the
+// typographic one.
+std::string stringLiteral(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    std::string literal = "\"";
+    literal.reserve(value.size() + 2);
+    for (char c : value) {
+        if (endsScriptLine(c)) literal.push_back(' ');
+        else if (c == '"') literal += "\u201D";
+        else literal.push_back(c);
+    }
+    literal.push_back('"');
+    return literal;
+}
+
+// The label name of an href: the document writes "#" before it.
 std::string_view labelReference(std::optional<std::string_view> href) {
     std::string_view text = valueOr(href);
-    return text.empty() ? text : text.substr(1);
+    if (text.starts_with('#')) text.remove_prefix(1);
+    if (!isScriptName(text)) notConvertible("label reference", valueOr(href));
+    return text;
+}
+
+// An expression as the engine reads it: outside string literals only blanks,
+// variable references and the characters in `allowed`; every literal closed.
+void requireExpression(std::string_view expression, std::string_view allowed, bool strings,
+                       std::string_view what, std::string_view value) {
+    for (std::size_t i = 0; i < expression.size();) {
+        const char c = expression[i];
+        if (c == '"' && strings) {
+            const std::size_t close = expression.find('"', i + 1);
+            if (close == std::string_view::npos) notConvertible(what, value);
+            i = close + 1;
+        } else if ((c == '%' || c == '$') && i + 1 < expression.size() &&
+                   isNameStart(expression[i + 1])) {
+            for (i += 2; i < expression.size() && isNameChar(expression[i]);) ++i;
+        } else if (c == ' ' || c == '\t' || allowed.find(c) != std::string_view::npos) {
+            ++i;
+        } else {
+            notConvertible(what, value);
+        }
+    }
+}
+
+constexpr std::string_view numberCharacters = "0123456789+-*/%()";
+constexpr std::string_view conditionCharacters = "0123456789+-*/%()=<>!&|";
+
+// Half-width characters as their full-width forms (U+FF01 to U+FF5E).
+void appendFullWidth(std::string& out, char c) {
+    const unsigned code = 0xFF00u + static_cast<unsigned char>(c) - 0x20u;
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+}
+
+bool isHalfWidthMark(char c) { return c > ' ' && c < 0x7F; }
+
+// Ruby base and reading: the markers "(", "/" and ")" and every other
+// half-width character inside them would end or break the ruby.
+std::string rubyPart(std::string_view text) {
+    std::string part;
+    part.reserve(text.size());
+    for (char c : text) {
+        if (endsScriptLine(c)) continue;
+        if (isHalfWidthMark(c)) appendFullWidth(part, c);
+        else part.push_back(c);
+    }
+    return part;
 }
 
 // The picture layer ids "0", "1", "2" as the letters of "ld" and "cl".
@@ -127,7 +222,7 @@ void TB2NSVisitor::visit(const talebook::TBStopbgm&) {
 }
 
 void TB2NSVisitor::visit(const talebook::Img& command) {
-    const std::string src = nscr::quote(valueOr(command.src()));
+    const std::string src = stringLiteral(valueOr(command.src()));
     if (command.id() == "bg")
         addLine("bg " + src + ",1");
     else
@@ -135,11 +230,22 @@ void TB2NSVisitor::visit(const talebook::Img& command) {
     continuing_ = false;
 }
 
+namespace {
+
+// The engine waits no negative time.
+int waitMilliseconds(std::string_view seconds) {
+    const int milliseconds = millisecondsOf(seconds);
+    if (milliseconds < 0) notConvertible("time", seconds);
+    return milliseconds;
+}
+
+}  // namespace
+
 void TB2NSVisitor::visit(const talebook::Fg& command) {
     const std::string effect =
-        present(command.time()) ? "10," + std::to_string(millisecondsOf(*command.time())) : "1";
+        present(command.time()) ? "10," + std::to_string(waitMilliseconds(*command.time())) : "1";
     if (command.id() == "bg") {
-        addLine("bg " + nscr::quote(valueOr(command.src())) + "," + effect);
+        addLine("bg " + stringLiteral(valueOr(command.src())) + "," + effect);
         continuing_ = false;
         return;
     }
@@ -151,7 +257,7 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
     else
         throw std::runtime_error("位置を特定できません");
     if (present(command.src()))
-        addLine("ld " + letter + "," + nscr::quote(*command.src()) + "," + effect);
+        addLine("ld " + letter + "," + stringLiteral(*command.src()) + "," + effect);
     else
         addLine("cl " + letter + "," + effect);
     continuing_ = false;
@@ -160,7 +266,7 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
 void TB2NSVisitor::visit(const talebook::Audio& command) {
     const std::string_view id = valueOr(command.id());
     const std::string_view src = valueOr(command.src());
-    const std::string quoted = nscr::quote(src);
+    const std::string quoted = stringLiteral(src);
     const bool loop = command.loop();
     bool music = id == "bgm";
     if (id.empty()) {
@@ -178,7 +284,14 @@ void TB2NSVisitor::visit(const talebook::Audio& command) {
 
 // A channel given by number is used as written; a name is numbered on first use.
 std::string TB2NSVisitor::channelNumber(std::string_view id) {
-    if (allDigits(id)) return std::string(id);
+    if (allDigits(id)) {
+        try {
+            if (nscr::toInt32(id) >= 0) return std::string(id);
+        } catch (const std::runtime_error&) {
+        }
+        notConvertible("sound channel", id);
+    }
+    if (!isScriptName(id)) notConvertible("sound channel", id);
     if (const std::string* number = channels_.find(id)) return *number;
     std::string number = std::to_string(channels_.size());
     channels_.set(id, number);
@@ -187,6 +300,7 @@ std::string TB2NSVisitor::channelNumber(std::string_view id) {
 
 void TB2NSVisitor::visit(const talebook::Br& command) {
     if (present(command.id())) {
+        if (!isScriptName(*command.id())) notConvertible("label", *command.id());
         std::string label = "*";
         label += *command.id();
         addLine(label);
@@ -214,25 +328,69 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
     continuing_ = true;
 }
 
+// The document's own text for the open text line. The engine reads a line
+// whose first mark is half-width as a command, so such a line starts with a
+// backquote, which makes it text to its end; on a line that starts with
+// full-width text, a half-width mark could start a command, a comment or a
+// text control, so it is written full-width. A line break inside the text
+// continues it, without the indentation that follows.
+void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text) {
+    bool afterBreak = false;
+    for (char c : text) {
+        if (endsScriptLine(c)) {
+            afterBreak = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            if (!afterBreak) out.push_back(c);
+            continue;
+        }
+        afterBreak = false;
+        if (lineHead_ == LineHead::open) {
+            lineHead_ = isHalfWidthMark(c) ? LineHead::halfWidth : LineHead::fullWidth;
+            if (lineHead_ == LineHead::halfWidth) out.push_back('`');
+        }
+        if (c == '@' || c == '\\' || c == '/' || (isHalfWidthMark(c) && lineHead_ == LineHead::fullWidth))
+            appendFullWidth(out, c);
+        else
+            out.push_back(c);
+    }
+}
+
 void TB2NSVisitor::visit(const talebook::Text& command) {
     const std::string& text = command.text();
+    if (!continuing_) lineHead_ = LineHead::open;
+    std::string line;
     // Most text shows no variable ("#{" starts every one): nothing to rewrite.
-    if (text.find("#{") == std::string::npos)
-        appendText(text);
-    else
-        appendText(variables_.expandTextVariables(text));
+    if (text.find("#{") == std::string::npos) {
+        appendLiteral(line, text);
+    } else {
+        line = variables_.expandTextVariables(
+            text, [this](std::string& out, std::string_view part, bool beforeReference) {
+                appendLiteral(out, part);
+                // A variable reference is shown as text wherever it stands.
+                if (beforeReference && lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
+            });
+    }
+    appendText(line);
 }
 
 void TB2NSVisitor::visit(const talebook::Ruby& command) {
-    appendText("(" + command.base + "/" + command.reading + ")");
+    if (!continuing_ || lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
+    appendText("(" + rubyPart(command.base) + "/" + rubyPart(command.reading) + ")");
 }
 
 void TB2NSVisitor::visit(const talebook::Nav& command) {
-    if (command.heading) addLine(command.heading->text());
+    if (command.heading) {
+        lineHead_ = LineHead::open;
+        std::string heading;
+        appendLiteral(heading, command.heading->text());
+        addLine(heading);
+    }
     if (!command.links.empty()) {
         std::string choices = "select ";
         for (const auto& link : command.links) {
-            choices.append(nscr::quote(link->text())).append(",*");
+            choices.append(stringLiteral(link->text())).append(",*");
             choices.append(labelReference(link->href())).push_back(',');
         }
         choices.pop_back();
@@ -242,16 +400,21 @@ void TB2NSVisitor::visit(const talebook::Nav& command) {
 }
 
 void TB2NSVisitor::visit(const talebook::A& command) {
+    const std::string_view label = labelReference(command.href());
     if (present(command.cond())) {
         std::string condition(*command.cond());
         replaceAll(condition, "＞", ">");
         replaceAll(condition, "＜", "<");
-        condition = isStringExpression(condition) ? variables_.toStringVariables(condition)
-                                                  : variables_.toNumberVariables(condition);
-        addLine("if " + condition + " goto *" +
-                         std::string(labelReference(command.href())));
+        const bool strings = isStringExpression(condition);
+        condition = strings ? variables_.toStringVariables(condition)
+                            : variables_.toNumberVariables(condition);
+        // The document writes string literals in single quotes, the engine
+        // reads them in double quotes.
+        replaceAll(condition, "'", "\"");
+        requireExpression(condition, conditionCharacters, strings, "condition", *command.cond());
+        addLine("if " + condition + " goto *" + std::string(label));
     } else {
-        addLine("goto *" + std::string(labelReference(command.href())));
+        addLine("goto *" + std::string(label));
     }
     continuing_ = false;
 }
@@ -263,14 +426,14 @@ void TB2NSVisitor::visit(const talebook::TBClose&) {
 
 void TB2NSVisitor::visit(const talebook::TBWait& command) {
     if (present(command.time()))
-        addLine("wait " + std::to_string(millisecondsOf(*command.time())));
+        addLine("wait " + std::to_string(waitMilliseconds(*command.time())));
     else
         addLine("lrclick");
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::Video& command) {
-    addLine("movie " + nscr::quote(valueOr(command.src())));
+    addLine("movie " + stringLiteral(valueOr(command.src())));
     continuing_ = false;
 }
 
@@ -280,25 +443,29 @@ void TB2NSVisitor::visit(const talebook::TBLet& command) {
     std::string variable;
     std::string value;
     if (command.calc() && isStringExpression(text)) {
-        variable = variables_.toStringVariables(name);
+        variable = variables_.variableReference(name, '$');
         value = variables_.toStringVariables(text);
         replaceAll(value, "'", "\"");
+        requireExpression(value, "+", true, "string value", text);
     } else if (command.calc()) {
-        variable = variables_.toNumberVariables(name);
+        variable = variables_.variableReference(name, '%');
         value = variables_.toNumberVariables(text);
+        requireExpression(value, numberCharacters, false, "number value", text);
     } else {
-        variable = variables_.toStringVariables(name);
+        variable = variables_.variableReference(name, '$');
         value = variables_.toStringVariables(text);
         // Literal text without variables becomes a string literal.
-        if (value == text) value = nscr::quote(value);
+        if (value == text) value = stringLiteral(value);
+        else requireExpression(value, "+", true, "string value", text);
     }
+    if (variable.empty()) notConvertible("variable", name);
     addLine("mov " + variable + "," + value);
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::TBNop& command) {
     if (nonop_) return;  // a dropped comment does not end a text line
-    addLine(";" + command.text());
+    addLine(";" + oneLine(command.text()));
     continuing_ = false;
 }
 
@@ -310,9 +477,10 @@ void TB2NSVisitor::visit(const talebook::TBStopAllse&) {
 void TB2NSVisitor::visit(const talebook::Input& command) {
     numAliases_.set(maxLengthAlias_, "64");
     numAliases_.set(zenkakuAlias_, "0");
-    const std::string name = variables_.toStringVariables(valueOr(command.name()));
-    const std::string title = nscr::quote(valueOr(command.title()));
-    const std::string placeholder = nscr::quote(valueOr(command.placeholder()));
+    const std::string name = variables_.variableReference(valueOr(command.name()), '$');
+    if (name.empty()) notConvertible("variable", valueOr(command.name()));
+    const std::string title = stringLiteral(valueOr(command.title()));
+    const std::string placeholder = stringLiteral(valueOr(command.placeholder()));
     addLine("input " + name + "," + title + "," + placeholder + "," + maxLengthAlias_ + "," +
             zenkakuAlias_);
     continuing_ = false;
@@ -320,7 +488,9 @@ void TB2NSVisitor::visit(const talebook::Input& command) {
 
 void TB2NSVisitor::visit(const talebook::Blank&) {
     // An empty line leaves a text line open: text, blank, text joins the texts.
+    // The text that follows stands at the head of the empty line.
     addLine({});
+    lineHead_ = LineHead::open;
 }
 
 }  // namespace tb2ns

@@ -49,6 +49,12 @@ private:
     // Starts a text line, or extends the last one while text continues.
     void addLine(std::string_view utf8);
     void appendText(std::string_view utf8);
+    // The document's text, neutralised for the open text line, onto `out`.
+    void appendLiteral(std::string& out, std::string_view text);
+
+    // How the open text line starts: not yet, with a half-width mark (the
+    // line is written after a backquote) or as full-width text.
+    enum class LineHead { open, halfWidth, fullWidth };
 
     // The lines written so far, each ended by CR LF, in the script code page.
     std::string body_;
@@ -58,6 +64,7 @@ private:
     std::string maxLengthAlias_ = "nscr_input_maxlength";
     std::string zenkakuAlias_ = "nscr_input_zenkaku";
     bool continuing_ = false;
+    LineHead lineHead_ = LineHead::open;
     nscr::AliasTable& numAliases_;
     VariableAliases variables_;
 };

@@ -77,7 +77,7 @@ const RewriteCase rewriteCases[] = {
     {"BracesAreNotNeededOutsideText", Rewrite::string, "#{save:s0}", "#{$save_s0}",
      {{"save_s0", "0"}}},
     {"Empty", Rewrite::string, "", "", {}},
-    {"TextForm", Rewrite::text, "score #{save:i1} points", "score $save_i1 points",
+    {"TextForm", Rewrite::text, "score #{save:i1} points", "score %save_i1 points",
      {{"save_i1", "0"}}},
     {"TextWithoutBracesUnchanged", Rewrite::text, "score save:i1 points", "score save:i1 points",
      {}},
@@ -90,6 +90,9 @@ const RewriteCase rewriteCases[] = {
     {"TextFormScopeMustFollowBrace", Rewrite::text, "#{mysave:x}#{save:}", "#{mysave:x}#{save:}",
      {}},
     {"TextFormJapanese", Rewrite::text, "あ#{save:s0}い", "あ$save_s0い", {{"save_s0", "0"}}},
+    // A number shown in text stays a number; only string variables take "$".
+    {"TextFormNumberAndString", Rewrite::text, "コイン#{save:i0}枚#{save:s1}#{sys:i200}",
+     "コイン%save_i0枚$save_s1%sys_i200", {{"save_i0", "0"}, {"save_s1", "1"}, {"sys_i200", "200"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Aliases, RewriteTest, testing::ValuesIn(rewriteCases),

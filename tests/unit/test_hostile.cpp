@@ -246,7 +246,7 @@ TEST_F(HostileTest, MillionNestedUnknownElementsConvertBack) {
     write("main.html", documentWith(repeat("<x>", 1000000) + "deep" + repeat("</x>", 1000000) + "\r\n"));
     const RunResult reverse = run({"-x", "main.html"});
     ASSERT_EQ(reverse.exitCode, 0) << reverse.out.substr(0, 500);
-    EXPECT_EQ(read("00.txt"), reverseHead + "deep\r\n");
+    EXPECT_EQ(read("00.txt"), reverseHead + "`deep\r\n");
 }
 
 // --- Nothing lost on failure ---------------------------------------------
@@ -377,14 +377,14 @@ TEST_F(HostileTest, InvalidShiftJisBecomesReplacementCharacters) {
 
 TEST_F(HostileTest, InvalidUtf8BecomesQuestionMarks) {
     // A stray continuation byte, a cut sequence, an overlong form and a
-    // surrogate, in text, in a file name and in a jump target. Each byte that
+    // surrogate, in text, in a file name and in a comment. Each byte that
     // starts no well-formed character is replaced on its own.
     write("main.html", documentWith("\t\t\t\xE3\x81\x82\x80\xE3\x81<br />\r\n"
                                     "\t\t\t<img src=\"a\xC0\xAF.png\" id=\"bg\" />\r\n"
-                                    "\t\t\t<a href=\"#l\xED\xA0\x80\" />\r\n"));
+                                    "\t\t\t<tb_nop>l\xED\xA0\x80</tb_nop>\r\n"));
     const RunResult result = run({"-x", "main.html"});
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(read("00.txt"), reverseHead + sjisA + "???\r\nbg \"a??.png\",1\r\ngoto *l???\r\n");
+    EXPECT_EQ(read("00.txt"), reverseHead + sjisA + "???\r\nbg \"a??.png\",1\r\n;l???\r\n");
 }
 
 }  // namespace

@@ -75,10 +75,10 @@ const ReverseCase reverseCases[] = {
     {"OnlyFirstMarkByteTested", "\xEFxy" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
      scriptWith("", "end\r\n")},
     {"Story", documentWith(storyContents), false, 0, "",
-     scriptWith("", "bg \"a.png\",10,500\r\nHello\r\n\r\nbgmstop\r\n" + sjisHello +
+     scriptWith("", "bg \"a.png\",10,500\r\n`Hello\r\n\r\nbgmstop\r\n" + sjisHello +
                         "\r\n;memo\r\ngoto *end\r\n")},
     {"StoryWithoutComments", documentWith(storyContents), true, 0, "",
-     scriptWith("", "bg \"a.png\",10,500\r\nHello\r\n\r\nbgmstop\r\n" + sjisHello + "\r\ngoto *end\r\n")},
+     scriptWith("", "bg \"a.png\",10,500\r\n`Hello\r\n\r\nbgmstop\r\n" + sjisHello + "\r\ngoto *end\r\n")},
     {"InputDeclarations",
      documentWith("\t\t\t<input title=\"Name?\" maxlength=\"8\" name=\"save:s0\" />\r\n"), false, 0,
      "",
@@ -151,7 +151,7 @@ protected:
 };
 
 const std::string closingDocument = documentWith("\t\t\tBye<tb_close />\r\n");
-const std::string closingScript = scriptWith("", "Bye\r\nend\r\n");
+const std::string closingScript = scriptWith("", "`Bye\r\nend\r\n");
 
 TEST_F(ConvertDocumentTest, WritesTheScriptReplacingAnOldFile) {
     writeOutput("old contents that are longer than the new script, longer still");
@@ -196,7 +196,7 @@ TEST(ReverseTest, DeeplyNestedParagraphsConvert) {
     const tb2ns::ReverseResult result = tb2ns::convertDocumentToScript(
         options, documentWith(open + "<img src=\"a.png\" id=\"bg\" />deep" + close + "\r\n"), out);
     EXPECT_EQ(result.exitCode, 0) << out.str();
-    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\ndeep\r\n"));
+    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\n`deep\r\n"));
 }
 
 }  // namespace
