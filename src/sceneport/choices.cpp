@@ -17,7 +17,6 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream) {
     if (!stream.hasNextValue()) throw ConversionError("次のパラメータが必要です");
     const auto label = stream.nextText(TokenType::labelRef);
     if (!label) throw ConversionError("ラベルがありません");
-    // The text node is escaped when the link is written, so it stays plain here.
     return talebook::A::create(talebook::Attributes{{"href", labelHref(*label)}}, nscr::unquote(*text));
 }
 
@@ -42,8 +41,8 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
         throw ConversionError(badParameters);
     return talebook::Input::create(talebook::Attributes{
         {"name", variableName(variable, run.aliases)},
-        {"title", escapeMarkup(nscr::unquote(title))},
-        {"placeholder", escapeMarkup(nscr::unquote(placeholder))},
+        {"title", nscr::unquote(title)},
+        {"placeholder", nscr::unquote(placeholder)},
         {"maxlength", maxlength},
     });
 }

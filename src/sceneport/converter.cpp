@@ -130,12 +130,18 @@ bool isLineBreak(const CommandPtr& command) {
     return br && br->attributes.empty();
 }
 
-// The text of the leading Text and Ruby commands, as they would be written.
+// The text of the leading Text and Ruby commands as the line shows them in
+// the document: a ruby in its markup. The heading holds it as plain text.
 std::string headingTitle(const CommandList& previous) {
     std::string title;
     for (const auto& command : previous) {
-        if (!isTextOrRuby(command)) break;
-        for (const auto& line : command->toLines(0)) title += line;
+        if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
+            title += text->text();
+        } else if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
+            title += "<ruby><rb>" + ruby->base + "</rb><rp>(</rp><rt>" + ruby->reading + "</rt><rp>)</rp></ruby>";
+        } else {
+            break;
+        }
     }
     return title;
 }

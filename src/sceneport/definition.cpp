@@ -19,26 +19,6 @@ void requireParams(bool read) {
     if (!read) throw ConversionError(badParameters);
 }
 
-// The caption and the headings are written into the document as they stand,
-// so a value may carry markup of its own ("<i>...</i>"). A value that would
-// not read back as the content of its element, as caption and as heading (a
-// stray "<", an end tag without its start, a comment never closed, an end
-// tag of the element it stands in), would leave a document that cannot be
-// read or that reads differently; it is stored escaped instead and then
-// reads as the text.
-std::string elementContent(std::string value) {
-    const std::string probe = "<html><body><h1>" + value + "</h1><h2 id=\"p\">" + value +
-                              "</h2></body></html>";
-    try {
-        const talebook::Talebook document(probe);
-        const std::string content = talebook::decodeValue(value);
-        const std::string* heading = document.headings.find("p");
-        if (document.caption == content && heading && *heading == content) return value;
-    } catch (const talebook::ReadError&) {
-    }
-    return escapeMarkup(value);
-}
-
 void handleEffect(TokenStream& stream, ForwardRun& run) {
     std::string number, kind, duration;
     requireParams(readParams(stream, {{TokenType::number, &number},
@@ -65,12 +45,12 @@ void handleStralias(TokenStream& stream, ForwardRun& run, talebook::TalebookBuil
     if (lowered == "tb_head_title") {
         builder.setTitle(nscr::unquote(value));
     } else if (lowered == "tb_body_title") {
-        builder.setCaption(elementContent(nscr::unquote(value)));
+        builder.setCaption(nscr::unquote(value));
     } else if (isContentsAttributeName(lowered)) {
         builder.setContentsAttribute(lowered, nscr::unquote(value));
     } else if (lowered.starts_with(bodyHeadingPrefix)) {
         builder.addHeading(std::string_view(lowered).substr(bodyHeadingPrefix.size()),
-                           elementContent(nscr::unquote(value)));
+                           nscr::unquote(value));
     } else {
         run.aliases.strAliases.set(lowered, std::move(value));
     }

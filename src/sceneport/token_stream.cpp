@@ -116,28 +116,4 @@ bool readParamList(TokenStream& stream, Param first, TokenType restKind,
     return !rest.empty();
 }
 
-std::string escapeMarkup(std::string_view text) {
-    constexpr std::string_view special = "&\"'<>";
-    std::size_t found = text.find_first_of(special);
-    if (found == std::string_view::npos) return std::string(text);
-
-    std::string out;
-    out.reserve(text.size() + 16);
-    std::size_t start = 0;
-    while (found != std::string_view::npos) {
-        out.append(text, start, found - start);
-        switch (text[found]) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += "&gt;"; break;
-        }
-        start = found + 1;
-        found = text.find_first_of(special, start);
-    }
-    out.append(text, start);
-    return out;
-}
-
 }  // namespace sceneport

@@ -1,7 +1,8 @@
 #pragma once
 // The cursor through which every forward handler reads one script line, the
-// shared parameter readers with alias substitution, markup escaping, and the
-// error of a line that cannot be converted.
+// shared parameter readers with alias substitution, and the error of a line
+// that cannot be converted. Values are read as plain text: the document's
+// writer escapes them.
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -76,8 +77,5 @@ bool readParams(TokenStream& stream, std::initializer_list<Param> params);
 // of the second kind; true when no read failed and the list is not empty.
 bool readParamList(TokenStream& stream, Param first, TokenType restKind,
                    std::vector<std::string>& rest);
-
-// "&", double quote, "'", "<", ">" as entity references, in one pass.
-std::string escapeMarkup(std::string_view text);
 
 }  // namespace sceneport

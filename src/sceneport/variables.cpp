@@ -81,7 +81,7 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
         const Token& token = stream.next();
         switch (token.type) {
         case TokenType::stringLiteral:
-            value += plainString(token.text);
+            value += nscr::unquote(token.text);
             break;
         case TokenType::space:
             value += token.text;
@@ -89,7 +89,7 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
         case TokenType::symbol: {
             std::string literal = nscr::lookupStrAlias(run.aliases, token.text);
             if (literal.empty()) throw ConversionError(badParameters);
-            value += plainString(literal);
+            value += nscr::unquote(literal);
             break;
         }
         case TokenType::operator_:
@@ -106,8 +106,8 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
     return value;
 }
 
-// "<" and ">" become their full-width forms so that a condition never reads
-// as markup; the rest is escaped for the attribute.
+// "<" and ">" become their full-width forms, the way conditions have always
+// been written into documents.
 std::string conditionOperator(std::string_view text) {
     std::string replaced;
     replaced.reserve(text.size());
@@ -120,7 +120,7 @@ std::string conditionOperator(std::string_view text) {
             replaced += c;
         }
     }
-    return escapeMarkup(replaced);
+    return replaced;
 }
 
 std::string_view trimWhiteSpace(std::string_view text) {
@@ -157,11 +157,7 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
 }
 
 std::string expressionString(std::string_view literal) {
-    return "'" + plainString(literal) + "'";
-}
-
-std::string plainString(std::string_view literal) {
-    return escapeMarkup(nscr::unquote(literal));
+    return "'" + nscr::unquote(literal) + "'";
 }
 
 std::string labelHref(std::string_view label) {

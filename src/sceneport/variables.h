@@ -13,9 +13,8 @@ namespace sceneport {
 
 // "%10" -> "save:i10", "$5" -> "save:s5", "%250" -> "sys:i250".
 std::string variableName(std::string_view token, const nscr::Aliases& aliases);
-// "'" + escaped unquoted literal + "'"; and the same without the quotes.
+// "'" + unquoted literal + "'".
 std::string expressionString(std::string_view literal);
-std::string plainString(std::string_view literal);
 // "*name" -> "#name".
 std::string labelHref(std::string_view label);
 

@@ -346,7 +346,9 @@ Text::Text(std::string_view text) {
 
 void Text::appendTo(Element& parent) const { parent.appendChild(Element::textNode(text_)); }
 std::vector<std::string> Text::toLines(unsigned indent) const { return collectLines(*this, indent); }
-void Text::writeLines(LineWriter& writer, unsigned indent) const { writeLine(writer, indent, text_); }
+void Text::writeLines(LineWriter& writer, unsigned indent) const {
+    appendEscapedRun(writer.startIndentedLine(indent), text_);
+}
 void Text::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
 void Blank::appendTo(Element& parent) const { parent.appendChild(Element::textNode("\r\n")); }
@@ -397,13 +399,13 @@ std::vector<std::string> Ruby::toLines(unsigned indent) const { return collectLi
 void Ruby::writeLines(LineWriter& writer, unsigned indent) const {
     std::string& line = writer.startIndentedLine(indent);
     line += "<ruby><rb>";
-    line += base;
+    appendEscapedRun(line, base);
     line += "</rb><rp>";
-    line += paren(*this, 0);
+    appendEscapedRun(line, paren(*this, 0));
     line += "</rp><rt>";
-    line += reading;
+    appendEscapedRun(line, reading);
     line += "</rt><rp>";
-    line += paren(*this, 1);
+    appendEscapedRun(line, paren(*this, 1));
     line += "</rp></ruby>";
 }
 

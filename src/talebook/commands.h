@@ -169,6 +169,7 @@ public:
     std::optional<std::string_view> id() const { return getAttribute("id"); }
 };
 
+// Plain text, written with "&", "<" and ">" as references.
 class Text final : public Command {
 public:
     // Leading white space (TAB, LF, VT, FF, CR, space) is removed.
@@ -232,7 +233,7 @@ public:
 };
 
 // Parens missing from a Ruby read with fewer than two "rp" elements are
-// written as empty texts.
+// written as empty texts. The parts are plain text, written as Text's is.
 class Ruby final : public Command {
 public:
     std::string base;

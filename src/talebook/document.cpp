@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "talebook/markup.h"
+
 namespace talebook {
 namespace {
 
@@ -110,6 +112,34 @@ void appendHead(std::string& out, const std::string& title) {
     out += "\r\n\t</head>\r\n";
 }
 
+// The caption and the headings may carry markup of their own ("<i>...</i>"),
+// which is written as it stands when it is well-formed and reads back as the
+// same text both as caption and as heading. Anything else (a stray "<" or
+// "&", an end tag without its start, a comment never closed, an end tag of
+// the element it stands in) is written as plain text, escaped.
+void appendHeadingContent(std::string& out, std::string_view content) {
+    const std::string allowed = allowedCharacters(content);
+    const bool plain = allowed.find_first_of("&<") == std::string::npos;
+    if (plain && isWellFormedContent(allowed)) {
+        out += allowed;
+        return;
+    }
+    if (!plain && isWellFormedContent(allowed)) {
+        const std::string probe = "<html><body><h1>" + allowed + "</h1><h2 id=\"p\">" + allowed + "</h2></body></html>";
+        try {
+            const Talebook document(probe);
+            const std::string text = decodeValue(allowed);
+            const std::string* heading = document.headings.find("p");
+            if (document.caption == text && heading && *heading == text) {
+                out += allowed;
+                return;
+            }
+        } catch (const ReadError&) {
+        }
+    }
+    appendEscapedText(out, allowed);
+}
+
 Element elementWithText(std::string name, const std::string& text) {
     Element element(std::move(name));
     if (!text.empty()) element.appendChild(Element::textNode(text));
@@ -129,14 +159,14 @@ void DocumentWriter::writeStart(const Talebook& document) {
     const std::string indent = indentString(bodyIndent);
     appendBodyLine(out_, indent);
     out_ += "<h1>";
-    out_ += document.caption;
+    appendHeadingContent(out_, document.caption);
     out_ += "</h1>\r\n";
     for (const auto& [id, text] : document.headings) {
         appendBodyLine(out_, indent);
-        out_ += "<h2 id=\"";
-        out_ += id;
-        out_ += "\">";
-        out_ += text;
+        out_ += "<h2";
+        appendAttribute(out_, "id", id);
+        out_ += '>';
+        appendHeadingContent(out_, text);
         out_ += "</h2>\r\n";
     }
     appendBodyLine(out_, indent);

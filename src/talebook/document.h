@@ -39,7 +39,9 @@ void readDocument(std::string_view documentText, Talebook& document, ContentsHan
 
 class Talebook {
 public:
-    std::string title;
+    std::string title;                      // plain text
+    // Texts that may carry markup; written as they stand when that markup is
+    // well-formed, else escaped as plain text.
     std::string caption;
     common::OrderedMap headings;            // id -> text, in order of first addition
     common::OrderedMap contentsAttributes;  // name -> value

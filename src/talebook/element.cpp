@@ -90,12 +90,13 @@ std::pair<std::uint32_t, std::size_t> characterReference(std::string_view ref) {
     return {value, i + 1};
 }
 
+constexpr std::pair<std::string_view, char> predefinedEntities[] = {
+    {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
+
 // The entity or character reference at the start of `ref` (which begins with
 // "&"), appended decoded; returns its length, or 0 when it is none of them.
 std::size_t appendReference(std::string& out, std::string_view ref) {
-    static constexpr std::pair<std::string_view, char> entities[] = {
-        {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
-    for (const auto& [entity, character] : entities) {
+    for (const auto& [entity, character] : predefinedEntities) {
         if (ref.starts_with(entity)) {
             out += character;
             return entity.size();
@@ -180,6 +181,75 @@ Element& Element::appendChild(Element child) {
     return children.back();
 }
 
+namespace {
+
+// The bytes an escaping form must look at: the markup characters it writes as
+// references, the C0 controls XML does not allow, and 0xEF, which leads the
+// UTF-8 forms of U+FFFE and U+FFFF.
+using SpecialBytes = std::array<bool, 256>;
+
+constexpr SpecialBytes specialBytes(bool quote, bool apostrophe) {
+    SpecialBytes special{};
+    for (int c = 0; c < 0x20; ++c) special[static_cast<std::size_t>(c)] = c != '\t' && c != '\n' && c != '\r';
+    special['&'] = true;
+    special['<'] = true;
+    special['>'] = true;
+    special['"'] = quote;
+    special['\''] = apostrophe;
+    special[0xEF] = true;
+    return special;
+}
+
+constexpr SpecialBytes textNodeBytes = specialBytes(true, true);
+constexpr SpecialBytes attributeBytes = specialBytes(true, false);
+constexpr SpecialBytes runBytes = specialBytes(false, false);
+// Only what XML does not allow: the markup characters stay.
+constexpr SpecialBytes disallowedBytes = [] {
+    SpecialBytes special = specialBytes(false, false);
+    special['&'] = false;
+    special['<'] = false;
+    special['>'] = false;
+    return special;
+}();
+
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+// U+FFFE or U+FFFF at `i`, which holds 0xEF: three bytes, else none.
+bool isNonCharacterAt(std::string_view text, std::size_t i) {
+    return i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+           (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
+}
+
+void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& special) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!special[c]) continue;
+        std::string_view replacement;
+        std::size_t length = 1;
+        switch (c) {
+            case '&': replacement = "&amp;"; break;
+            case '"': replacement = "&quot;"; break;
+            case '\'': replacement = "&apos;"; break;
+            case '<': replacement = "&lt;"; break;
+            case '>': replacement = "&gt;"; break;
+            case 0xEF:
+                if (!isNonCharacterAt(text, i)) continue;
+                replacement = replacementCharacter;
+                length = 3;
+                break;
+            default: replacement = replacementCharacter; break;  // a control character
+        }
+        out.append(text, start, i - start);
+        out += replacement;
+        start = i + length;
+        i = start - 1;
+    }
+    out.append(text, start);
+}
+
+}  // namespace
+
 std::string escapeText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -187,33 +257,21 @@ std::string escapeText(std::string_view text) {
     return out;
 }
 
-namespace {
+void appendEscapedText(std::string& out, std::string_view text) { appendEscaped(out, text, textNodeBytes); }
 
-// The first of "&", double quote, "'", "<", ">" at or after `from`.
-std::size_t findEscaped(std::string_view text, std::size_t from) {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '&' || c == '"' || c == '\'' || c == '<' || c == '>') return i;
-    }
-    return std::string_view::npos;
+void appendEscapedRun(std::string& out, std::string_view text) { appendEscaped(out, text, runBytes); }
+
+std::string allowedCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscaped(out, text, disallowedBytes);
+    return out;
 }
 
-}  // namespace
-
-void appendEscapedText(std::string& out, std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = findEscaped(text, 0); i != std::string_view::npos; i = findEscaped(text, start)) {
-        out.append(text, start, i - start);
-        switch (text[i]) {
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            case '<': out += "&lt;"; break;
-            default: out += "&gt;"; break;
-        }
-        start = i + 1;
-    }
-    out.append(text, start);
+std::size_t referenceLength(std::string_view ref) {
+    for (const auto& entry : predefinedEntities)
+        if (ref.starts_with(entry.first)) return entry.first.size();
+    return characterReference(ref).second;
 }
 
 std::string decodeValue(std::string_view value) {
@@ -254,34 +312,7 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
     out += ' ';
     out += name;
     out += "=\"";
-    // Most values hold neither a reference nor a double quote: written as they are.
-    bool plain = true;
-    for (char c : value) {
-        if (c == '&' || c == '"') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        out += value;
-        out += '"';
-        return;
-    }
-    const std::size_t decodedStart = out.size();
-    appendDecodedValue(out, value);
-    // A double quote would end the value early; it is the one character that
-    // is written as a reference again.
-    if (const std::size_t quote = out.find('"', decodedStart); quote != std::string::npos) {
-        const std::string tail = out.substr(quote);
-        out.resize(quote);
-        std::size_t start = 0;
-        for (std::size_t i = tail.find('"'); i != std::string::npos; i = tail.find('"', start)) {
-            out.append(tail, start, i - start);
-            out += "&quot;";
-            start = i + 1;
-        }
-        out.append(tail, start);
-    }
+    appendEscaped(out, value, attributeBytes);
     out += '"';
 }
 

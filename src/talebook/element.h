@@ -1,7 +1,14 @@
 #pragma once
 // The element model of a Talebook page and the text forms in which elements
-// are written: the compact form, escaped text nodes, decoded attribute values
-// and the fixed attribute order of command elements.
+// are written: the compact form, escaped text nodes and attribute values,
+// decoded attribute values (for reading) and the fixed attribute order of
+// command elements.
+//
+// The model holds plain text; these writers are the one place where it is
+// escaped. Every form they write is well-formed XML: a character that XML 1.0
+// does not allow (the C0 controls other than TAB, LF and CR, U+FFFE, U+FFFF)
+// is written as U+FFFD.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,20 +45,31 @@ struct Element {
     Element& appendChild(Element child);
 };
 
-// "&", double quote, "'", "<" and ">" as entity references; nothing else.
+// A text node: "&", double quote, "'", "<" and ">" as entity references.
 std::string escapeText(std::string_view text);
 void appendEscapedText(std::string& out, std::string_view text);
+
+// The text of a run of message text (Text, Ruby): "&", "<" and ">" as entity
+// references; quotes stay as they are, which XML allows in text.
+void appendEscapedRun(std::string& out, std::string_view text);
+
+// The text with only the characters XML does not allow replaced (U+FFFD).
+std::string allowedCharacters(std::string_view text);
 
 // Resolves "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" and character references
 // to characters XML allows; any other "&" stays as written.
 std::string decodeValue(std::string_view value);
+// The length of the reference at the start of `ref` that decodeValue
+// resolves ("&amp;", "&#65;", ...), or 0 when none starts there.
+std::size_t referenceLength(std::string_view ref);
 void appendDecodedValue(std::string& out, std::string_view value);
 
 // Appends " name=\"value\"" for each attribute: command elements in the fixed
 // order of names (title, loop, src, text, time, calc, maxlength, cond,
 // tate_pos, autoplay, yoko_pos, href, name, id, album, placeholder), then any
-// other names in insertion order. Values are written decoded; a double quote
-// in the decoded value is written as "&quot;" so the attribute stays intact.
+// other names in insertion order. Values are plain text, written with "&",
+// "<", ">" and double quote as entity references; reading decodes them, so a
+// value reads back as it was held.
 void appendCommandAttributes(std::string& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
 

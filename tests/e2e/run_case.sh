@@ -8,8 +8,11 @@
 #   rc          the expected exit code
 #   stdout      the expected standard output, byte for byte (absent: not checked);
 #               @APP@ stands for the program's folder, here and in args
+#   stderr      the expected standard error, likewise (absent: not checked)
 #   files/      files expected beside the program after the run, byte for byte
 #   absent      names that must not exist beside the program after the run
+# Every .html file the run wrote (new, or changed from input/) must be
+# well-formed XML by xmllint, a parser nobody on the project wrote.
 # The program runs from a different working directory, so that a path taken
 # relative to the working directory would fail.
 set -u
@@ -24,7 +27,7 @@ args=()
 if [ -f "$case_dir/args" ]; then
   while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"
 fi
-(cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > "$work/stdout")
+(cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > "$work/stdout" 2> "$work/stderr")
 rc=$?
 status=0
 expected_rc=$(cat "$case_dir/rc")
@@ -37,6 +40,19 @@ if [ -f "$case_dir/stdout" ]; then
     echo "standard output differs:"; diff <(od -c "$work/expected-stdout") <(od -c "$work/stdout") | head -40; status=1
   fi
 fi
+if [ -f "$case_dir/stderr" ]; then
+  LC_ALL=C sed "s|@APP@|$work/app|g" "$case_dir/stderr" > "$work/expected-stderr"
+  if ! cmp -s "$work/expected-stderr" "$work/stderr"; then
+    echo "standard error differs:"; diff <(od -c "$work/expected-stderr") <(od -c "$work/stderr") | head -40; status=1
+  fi
+fi
+while IFS= read -r -d '' written; do
+  name=${written#"$work/app/"}
+  if [ -f "$case_dir/input/$name" ] && cmp -s "$case_dir/input/$name" "$written"; then continue; fi
+  if ! xmllint --noout --nonet "$written" 2> "$work/xmllint"; then
+    echo "$name is not well-formed XML:"; head -20 "$work/xmllint"; status=1
+  fi
+done < <(find "$work/app" -name '*.html' -type f -print0)
 if [ -d "$case_dir/files" ]; then
   while IFS= read -r -d '' expected; do
     name=${expected#"$case_dir/files/"}
@@ -53,5 +69,8 @@ if [ -f "$case_dir/absent" ]; then
     if [ -e "$work/app/$name" ]; then echo "unexpected output file $name"; status=1; fi
   done < "$case_dir/absent"
 fi
-if [ "$status" != 0 ]; then echo "--- stdout ---"; head -c 2000 "$work/stdout"; fi
+if [ "$status" != 0 ]; then
+  echo "--- stdout ---"; head -c 2000 "$work/stdout"
+  echo "--- stderr ---"; head -c 2000 "$work/stderr"
+fi
 exit $status

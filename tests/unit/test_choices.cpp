@@ -106,8 +106,9 @@ TEST(Input, MakesAFieldBoundToAStringVariable) {
                   "input[maxlength=10 name=save:s0 placeholder=太郎 title=名前]"},
                  {"input $250,\"t\",\"p\",5,1", "input[maxlength=5 name=sys:s250 placeholder=p title=t]"},
                  {"input $slot,TTL,\"\",LEN,0", "input[maxlength=20 name=save:s7 placeholder= title=題]"},
+                 // Held plain; the writer escapes.
                  {"input $0,\"a&b'c\",\"<x>\",10,0",
-                  "input[maxlength=10 name=save:s0 placeholder=&lt;x&gt; title=a&amp;b&apos;c]"},
+                  "input[maxlength=10 name=save:s0 placeholder=<x> title=a&b'c]"},
                  {"input $0,\"t\",\"p\",10,0,9", "input[maxlength=10 name=save:s0 placeholder=p title=t] | ,9"},
                  {"input $0,\"名前\",\"太郎\",10", "パラメータが不正です"},
                  {"input %0,\"名前\",\"太郎\",10,0", "パラメータが不正です"},

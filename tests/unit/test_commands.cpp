@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "talebook/commands.h"
+#include "xml_check.h"
 
 namespace talebook {
 namespace {
@@ -62,7 +63,10 @@ std::vector<LineCase> lineCases() {
          "\t\t<audio loop=\"true\" src=\"m.ogg\" autoplay=\"true\" id=\"bgm\" />", "Audio"},
         {"br", std::make_shared<Br>(), "\t\t<br />", "Br"},
         {"br id", Br::create({{"id", "label"}}), "\t\t<br id=\"label\" />", "Br"},
-        {"text", std::make_shared<Text>("a<b &amp; c"), "\t\ta<b &amp; c", "Text:a<b &amp; c"},
+        // Text is plain: markup characters are written as references, quotes as they are.
+        {"text", std::make_shared<Text>("a<b &amp; c>\"'"), "\t\ta&lt;b &amp;amp; c&gt;\"'", "Text:a<b &amp; c>\"'"},
+        {"text control characters", std::make_shared<Text>("a\x01\x1B\tb\xEF\xBF\xBF"),
+         "\t\ta\xEF\xBF\xBD\xEF\xBF\xBD\tb\xEF\xBF\xBD", "Text:a\x01\x1B\tb\xEF\xBF\xBF"},
         {"h1", H1::create({}, "Q"), "\t\t<h1>Q</h1>", ""},
         {"h1 empty", H1::create({}, ""), "\t\t<h1 />", ""},
         {"h1 escaped", H1::create({{"id", "h"}}, "a&b\"'<>"), "\t\t<h1 id=\"h\">a&amp;b&quot;&apos;&lt;&gt;</h1>", ""},
@@ -74,8 +78,8 @@ std::vector<LineCase> lineCases() {
          "\t\t<ruby><rb>\xE6\xBC\xA2\xE5\xAD\x97</rb><rp>(</rp><rt>\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98</rt>"
          "<rp>)</rp></ruby>",
          "Ruby"},
-        {"ruby not escaped", Ruby::create("a<b", "&"), "\t\t<ruby><rb>a<b</rb><rp>(</rp><rt>&</rt><rp>)</rp></ruby>",
-         "Ruby"},
+        {"ruby escaped", Ruby::create("a<b", "&\f"),
+         "\t\t<ruby><rb>a&lt;b</rb><rp>(</rp><rt>&amp;\xEF\xBF\xBD</rt><rp>)</rp></ruby>", "Ruby"},
         {"ruby one paren", rubyWithParens({"["}), "\t\t<ruby><rb>b</rb><rp>[</rp><rt>r</rt><rp></rp></ruby>", "Ruby"},
         {"ruby no paren", rubyWithParens({}), "\t\t<ruby><rb>b</rb><rp></rp><rt>r</rt><rp></rp></ruby>", "Ruby"},
         {"tb_close", std::make_shared<TBClose>(), "\t\t<tb_close />", "TBClose"},
@@ -85,20 +89,25 @@ std::vector<LineCase> lineCases() {
          "\t\t<tb_let text=\"save:i10+1\" calc=\"true\" name=\"save:i10\" />", "TBLet"},
         {"tb_trace", TBTrace::fromTag({"tb_trace", {{"text", "t"}}}), "\t\t<tb_trace text=\"t\" />", ""},
         {"tb_nop", std::make_shared<TBNop>("x<y"), "\t\t<tb_nop>x&lt;y</tb_nop>", "TBNop"},
+        {"tb_nop control characters", std::make_shared<TBNop>("\x0C\x1B\x07&\xEF\xBF\xBE"),
+         "\t\t<tb_nop>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD&amp;\xEF\xBF\xBD</tb_nop>", "TBNop"},
         {"tb_nop empty", std::make_shared<TBNop>(), "\t\t<tb_nop />", "TBNop"},
         {"tb_stop_allse", std::make_shared<TBStopAllse>(), "\t\t<tb_stop_allse />", "TBStopAllse"},
         {"input", Input::create({{"placeholder", "p"}, {"name", "save:s1"}, {"maxlength", "8"}, {"title", "T"}}),
          "\t\t<input title=\"T\" maxlength=\"8\" name=\"save:s1\" placeholder=\"p\" />", "Input"},
         {"blank", std::make_shared<Blank>(), "", "Blank"},
-        // Values are written decoded; a quote stays inside the value.
-        {"decoded", Img::create({{"src", "a&amp;b&quot;.png"}, {"data", "&unknown;"}}),
-         "\t\t<img src=\"a&b&quot;.png\" data=\"&unknown;\" />", "Img"},
+        // Values are plain text, written escaped; a quote stays inside the value.
+        {"escaped", Img::create({{"src", "r&b \"x\" <y>.png"}, {"data", "&amp;'"}}),
+         "\t\t<img src=\"r&amp;b &quot;x&quot; &lt;y&gt;.png\" data=\"&amp;amp;'\" />", "Img"},
+        {"escaped control characters", Img::create({{"src", "a\x07\x0B\tb.png"}}),
+         "\t\t<img src=\"a\xEF\xBF\xBD\xEF\xBF\xBD\tb.png\" />", "Img"},
     };
 }
 
 TEST(Commands, EachClassWritesItsLine) {
     for (const auto& c : lineCases()) {
         EXPECT_EQ(c.command->toLines(4), Lines{c.line}) << c.what;
+        EXPECT_EQ(sceneport::testing::xmlWellFormednessError("<div>" + c.line + "</div>"), "") << c.what;
         Recorder recorder;
         if (c.command->elementName() == "h1") {
             EXPECT_THROW(

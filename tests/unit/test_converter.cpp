@@ -13,6 +13,7 @@
 #include "forward_commands.h"
 #include "import/nscr/charset.h"
 #include "import/nscr/token.h"
+#include "xml_check.h"
 
 namespace sceneport {
 namespace {
@@ -31,6 +32,10 @@ struct Converted {
 Converted convert(const std::string& script, const Options& options = {}) {
     std::ostringstream out;
     ForwardResult result = convertScriptToDocument(options, nscr::toShiftJis(script), out);
+    // Every document the conversion gives is well-formed XML.
+    if (result.exitCode == 0) {
+        EXPECT_EQ(testing::xmlWellFormednessError(result.document.toText()), "") << script;
+    }
     std::string commands = testing::describe(result.document.commands);
     return {result.exitCode, std::move(commands), out.str(), std::move(result.document)};
 }
@@ -168,6 +173,40 @@ TEST(Statements, WaitsInTextGiveWhatTheWaitCommandGives) {
         {header + "!w!d!s!sd", ""},
     });
     EXPECT_EQ(convert(header + "!w2500").document.toText(), convert(header + "wait 2500").document.toText());
+}
+
+// Script text that holds markup characters or characters XML does not allow
+// reaches the document escaped: every page is well-formed XML (the convert
+// helper has libxml2 check each one) and holds the value in this line.
+TEST(WellFormed, MarkupAndControlCharactersFromTheScriptAreEscaped) {
+    struct WrittenCase {
+        std::string script;
+        std::string line;  // a whole line of the written document
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<WrittenCase> cases = {
+        {header + "if %0==1 && %1==2 goto *a", "\t\t\t<a cond=\"save:i0==1 &amp;&amp; save:i1==2\" href=\"#a\" />"},
+        {header + "mov $0,\"a&b\"", "\t\t\t<tb_let text=\"a&amp;b\" calc=\"false\" name=\"save:s0\" />"},
+        {header + "bg \"r&b.png\",1", "\t\t\t<img src=\"r&amp;b.png\" id=\"bg\" />"},
+        {header + "input $0,\"A<B\",\"C\",8,0",
+         "\t\t\t<input title=\"A&lt;B\" maxlength=\"8\" name=\"save:s0\" placeholder=\"C\" />"},
+        {"stralias tb_body_x,\"E&F\"\ngame\n*start\n", "\t\t<h2 id=\"x\">E&amp;F</h2>"},
+        {"stralias tb_body_title,\"<i>C</i> & D\"\ngame\n*start\n", "\t\t<h1>&lt;i&gt;C&lt;/i&gt; &amp; D</h1>"},
+        {"stralias tb_head_title,\"T\x07\"\ngame\n*start\n", "\t  <title>T" + replacement + "</title>"},
+        {header + ";form\x0C" "feed escape\x1B bell\x07",
+         "\t\t\t<tb_nop>form" + replacement + "feed escape" + replacement + " bell" + replacement + "</tb_nop>"},
+        {header + "bgm \"bell\x07.ogg\"",
+         "\t\t\t<audio loop=\"true\" src=\"bell" + replacement + ".ogg\" autoplay=\"true\" id=\"bgm\" />"},
+        {header + "mov $0,\"\x1B[1m\"", "\t\t\t<tb_let text=\"" + replacement + "[1m\" calc=\"false\" name=\"save:s0\" />"},
+        {header + "select \"a<b & c\",*a", "\t\t\t\t\t<a href=\"#a\">a&lt;b &amp; c</a>"},
+        {header + "caption \"x&y\"", "\t\t\t<tb_nop>x&amp;y</tb_nop>"},
+    };
+    for (const auto& c : cases) {
+        Converted result = convert(c.script);
+        ASSERT_EQ(result.exitCode, 0) << c.script << result.out;
+        const std::string text = result.document.toText();
+        EXPECT_NE(text.find("\r\n" + c.line + "\r\n"), std::string::npos) << c.script << "\n" << text;
+    }
 }
 
 TEST(Statements, CommentsAndCaptionFollowNonop) {
@@ -348,6 +387,7 @@ TEST(ExampleScenario, ConvertsToItsCheckedInDocument) {
     ForwardResult result = convertScriptToDocument(Options{}, script, out);
     ASSERT_EQ(result.exitCode, 0) << out.str();
     EXPECT_EQ(result.document.toText(), expected);
+    EXPECT_EQ(testing::xmlWellFormednessError(expected), "");
     // The end-to-end case converts copies of the same two files.
     const std::filesystem::path e2e = source / "tests" / "e2e" / "cases" / "fwd-example";
     EXPECT_EQ(common::readWholeFile(e2e / "input" / "00.txt"), script);
@@ -474,6 +514,7 @@ TEST_F(ConvertScript, WritesTheBytesOfToText) {
         const ForwardResult result = convertScriptToDocument(Options{}, script, out);
         ASSERT_EQ(result.exitCode, 0) << out.str();
         const std::string expected = result.document.toText();
+        EXPECT_EQ(testing::xmlWellFormednessError(expected), "") << script.size();
 
         Options options;
         options.output = (directory_ / "main.html").string();

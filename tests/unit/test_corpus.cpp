@@ -15,6 +15,7 @@
 #include "import/nscr/token.h"
 #include "sceneport/converter.h"
 #include "talebook/document.h"
+#include "xml_check.h"
 
 namespace sceneport {
 namespace {
@@ -73,6 +74,7 @@ TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
             EXPECT_EQ(out.str(), "");
             ++documents;
             const std::string text = result.document.toText();
+            EXPECT_EQ(testing::xmlWellFormednessError(text), "");
             const talebook::Talebook readBack(text);
             EXPECT_EQ(readBack.title, result.document.title);
             EXPECT_EQ(readBack.caption, result.document.caption);

@@ -20,6 +20,7 @@
 #include "import/nscr/charset.h"
 #include "talebook/commands.h"
 #include "talebook/document.h"
+#include "xml_check.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
     }
     EXPECT_EQ(forward.out, "");
     const std::string document = common::readWholeFile(path("main.html"));
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(document), "");
 
     const RunResult reverse = run({"-x", path("main.html"), "--output=" + path("00.txt")});
     ASSERT_EQ(reverse.exitCode, 0) << reverse.out.substr(0, 500);
@@ -155,6 +157,7 @@ TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
     ASSERT_EQ(again.exitCode, 0) << again.out.substr(0, 500);
     EXPECT_EQ(again.out, "");
 
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(common::readWholeFile(path("again.html"))), "");
     const auto counts = commandCounts(document);
     EXPECT_EQ(counts.empty(), c.emptyDocument) << "the comparison saw no command";
     EXPECT_EQ(commandCounts(common::readWholeFile(path("again.html"))), counts);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "import/nscr/token.h"
+#include "talebook/document.h"
+#include "xml_check.h"
 
 namespace sceneport {
 namespace {
@@ -88,37 +90,29 @@ TEST(Definition, ReservedStringAliasesBecomeDocumentSettings) {
     EXPECT_FALSE(aliases.contains("tb_head_title"));
 }
 
-// The caption and the headings are written as they stand: markup that reads
-// back is kept, and a value that would make the document unreadable is kept
-// as escaped text, so the written document always reads back.
-TEST(Definition, CaptionAndHeadingsAlwaysReadBack) {
-    struct Case {
-        std::string value;
-        std::string stored;
+// The caption and the headings are held as the script gives them; the
+// writer keeps their markup only where it is well-formed, so the written
+// document is well-formed XML and always reads back.
+TEST(Definition, CaptionAndHeadingsAreHeldAsGivenAndAlwaysReadBack) {
+    const std::vector<std::string> values = {
+        "Plain 'quoted' & more > less", "<i>kept</i> markup", "a &amp; b &#x41;", "<", "a</b>", "x</h1>y",
+        "<!-- open", "1 < 2 & 'three'", "<div id='contents'>", "E&F", "form\x0C feed", "bell\x07",
     };
-    const std::vector<Case> cases = {
-        {"Plain 'quoted' & more > less", "Plain 'quoted' & more > less"},
-        {"<i>kept</i> markup", "<i>kept</i> markup"},
-        {"a &amp; b &#x41;", "a &amp; b &#x41;"},
-        {"<", "&lt;"},
-        {"a</b>", "a&lt;/b&gt;"},
-        {"x</h1>y", "x&lt;/h1&gt;y"},
-        {"<!-- open", "&lt;!-- open"},
-        {"1 < 2 & 'three'", "1 &lt; 2 &amp; &apos;three&apos;"},
-        {"<div id='contents'>", "&lt;div id=&apos;contents&apos;&gt;"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& value : values) {
         DefinitionRun d;
-        d.handle({"stralias tb_body_title,\"" + c.value + "\"", "stralias tb_body_h,\"" + c.value + "\""});
+        d.handle({"stralias tb_body_title,\"" + value + "\"", "stralias tb_body_h,\"" + value + "\"",
+                  "stralias tb_head_title,\"" + value + "\""});
         const talebook::Talebook document = d.builder.build();
-        EXPECT_EQ(document.caption, c.stored) << c.value;
-        EXPECT_EQ(valueOr(document.headings, "h"), c.stored) << c.value;
+        EXPECT_EQ(document.caption, value);
+        EXPECT_EQ(valueOr(document.headings, "h"), value);
+        EXPECT_EQ(document.title, value);
+        const std::string text = document.toText();
+        EXPECT_EQ(testing::xmlWellFormednessError(text), "") << value;
         try {
-            const talebook::Talebook readBack(document.toText());
-            EXPECT_EQ(readBack.caption, talebook::decodeValue(c.stored)) << c.value;
-            EXPECT_EQ(valueOr(readBack.headings, "h"), talebook::decodeValue(c.stored)) << c.value;
+            const talebook::Talebook readBack(text);
+            EXPECT_EQ(readBack.caption, valueOr(readBack.headings, "h")) << value;
         } catch (const talebook::ReadError& e) {
-            ADD_FAILURE() << c.value << ": " << e.what();
+            ADD_FAILURE() << value << ": " << e.what();
         }
     }
 }

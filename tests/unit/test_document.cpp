@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "talebook/document.h"
+#include "talebook/element.h"
+#include "xml_check.h"
 
 namespace talebook {
 namespace {
+
+using sceneport::testing::xmlWellFormednessError;
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
@@ -65,6 +69,7 @@ TEST(Document, WorkedExample) {
     EXPECT_EQ(document.toText(), expected);
     EXPECT_EQ(document.toText(), expected);  // writing does not change the document
     EXPECT_EQ(writtenPiecewise(document), expected);
+    EXPECT_EQ(xmlWellFormednessError(expected), "");
 }
 
 TEST(Document, EmptyDocument) {
@@ -73,20 +78,83 @@ TEST(Document, EmptyDocument) {
 
 TEST(Document, HeadAndBodyTexts) {
     const Talebook document = TalebookBuilder()
-                                  .setTitle("a<b&c\"'")
-                                  .setCaption("<i>&amp;")
+                                  .setTitle("a<b&c\"'\x07")
+                                  .setCaption("<i>&amp;</i>")
                                   .addHeading("s1", "one & <two>")
                                   .addHeading("s0", "zero")
                                   .addHeading("s1", "ONE")
+                                  .addHeading("a&\"b", "id")
                                   .build();
-    // The title is escaped; caption and headings are written as stored, in
-    // the order their ids were first added.
-    EXPECT_EQ(document.toText(), page("<title>a&lt;b&amp;c&quot;&apos;</title>",
-                                      "\t\t<h1><i>&amp;</h1>\r\n"
+    // The title is escaped; well-formed markup in caption and headings is
+    // written as it stands, in the order their ids were first added.
+    const std::string expected = page("<title>a&lt;b&amp;c&quot;&apos;\xEF\xBF\xBD</title>",
+                                      "\t\t<h1><i>&amp;</i></h1>\r\n"
                                       "\t\t<h2 id=\"s1\">ONE</h2>\r\n"
-                                      "\t\t<h2 id=\"s0\">zero</h2>\r\n",
-                                      "<div id=\"contents\">", ""));
-    EXPECT_EQ(writtenPiecewise(document), document.toText());
+                                      "\t\t<h2 id=\"s0\">zero</h2>\r\n"
+                                      "\t\t<h2 id=\"a&amp;&quot;b\">id</h2>\r\n",
+                                      "<div id=\"contents\">", "");
+    EXPECT_EQ(document.toText(), expected);
+    EXPECT_EQ(writtenPiecewise(document), expected);
+    EXPECT_EQ(xmlWellFormednessError(expected), "");
+}
+
+// Markup in the caption and the headings stays when it is well-formed and
+// reads back as the same text; anything else is escaped as plain text, so
+// that every written page is well-formed and reads back.
+TEST(Document, CaptionAndHeadingsKeepOnlyWellFormedMarkup) {
+    struct Case {
+        std::string value;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"Plain text > less", "Plain text > less"},
+        {"<i>kept</i> markup", "<i>kept</i> markup"},
+        {"a &amp; b &#x41; &#12354;", "a &amp; b &#x41; &#12354;"},
+        {"<br/>line<span class=\"c\" title=\"t\">x</span>", "<br/>line<span class=\"c\" title=\"t\">x</span>"},
+        // Well-formed, but the page's reader takes only double-quoted values.
+        {"<span title='t'>x</span>", "&lt;span title=&apos;t&apos;&gt;x&lt;/span&gt;"},
+        {"<!-- note -->x<![CDATA[<&>]]><?pi data?>", "<!-- note -->x<![CDATA[<&>]]><?pi data?>"},
+        {"E&F", "E&amp;F"},
+        {"Plain 'quoted' & more", "Plain &apos;quoted&apos; &amp; more"},
+        {"&unknown;", "&amp;unknown;"},
+        {"&#1;", "&amp;#1;"},
+        {"<", "&lt;"},
+        {"a</b>", "a&lt;/b&gt;"},
+        {"<b>x</B>", "&lt;b&gt;x&lt;/B&gt;"},
+        {"x</h1>y", "x&lt;/h1&gt;y"},
+        {"<!-- open", "&lt;!-- open"},
+        {"<!-- a -- b -->", "&lt;!-- a -- b --&gt;"},
+        {"a ]]> b", "a ]]&gt; b"},
+        {"<?xml x?>", "&lt;?xml x?&gt;"},
+        {"1 < 2 & 'three'", "1 &lt; 2 &amp; &apos;three&apos;"},
+        {"<div id='contents'>", "&lt;div id=&apos;contents&apos;&gt;"},
+        {"<i a='1' a='2'>x</i>", "&lt;i a=&apos;1&apos; a=&apos;2&apos;&gt;x&lt;/i&gt;"},
+        {"<i a='<'>x</i>", "&lt;i a=&apos;&lt;&apos;&gt;x&lt;/i&gt;"},
+        {"<x:i>x</x:i>", "&lt;x:i&gt;x&lt;/x:i&gt;"},
+        {"<i xmlns='urn:x'>x</i>", "&lt;i xmlns=&apos;urn:x&apos;&gt;x&lt;/i&gt;"},
+        // Well-formed, but the heading would read back as another text.
+        {"<h2 id=\"p\">x</h2>", "&lt;h2 id=&quot;p&quot;&gt;x&lt;/h2&gt;"},
+        // Characters XML does not allow, in text and in markup.
+        {"a\x0C\x1B\x07" "b\xEF\xBF\xBE", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"<i>\x01</i>", "<i>\xEF\xBF\xBD</i>"},
+    };
+    for (const auto& c : cases) {
+        const Talebook document = TalebookBuilder().setCaption(c.value).addHeading("h", c.value).build();
+        const std::string text = document.toText();
+        const std::string expected = page("<title />", "\t\t<h1>" + c.written + "</h1>\r\n\t\t<h2 id=\"h\">" +
+                                                           c.written + "</h2>\r\n",
+                                          "<div id=\"contents\">", "");
+        EXPECT_EQ(text, expected) << c.value;
+        EXPECT_EQ(xmlWellFormednessError(text), "") << c.value;
+        try {
+            const Talebook readBack(text);
+            EXPECT_EQ(readBack.caption, decodeValue(c.written)) << c.value;
+            const std::string* heading = readBack.headings.find("h");
+            EXPECT_TRUE(heading && *heading == decodeValue(c.written)) << c.value;
+        } catch (const ReadError& e) {
+            ADD_FAILURE() << c.value << ": " << e.what();
+        }
+    }
 }
 
 TEST(Document, ContentsDivisionAttributeOrder) {
@@ -100,12 +168,14 @@ TEST(Document, ContentsDivisionAttributeOrder) {
         {{{"tb_text_rotation", "r"}, {"tb_direction", "d"}, {"tb_curl", "c"}, {"tb_support", "s"}},
          "<div tb_curl=\"c\" tb_direction=\"d\" tb_support=\"s\" id=\"contents\" tb_text_rotation=\"r\">"},
         {{{"other", "o"}, {"tb_curl", "c"}, {"tb_curl", "c2"}}, "<div tb_curl=\"c2\" id=\"contents\" other=\"o\">"},
-        {{{"tb_direction", "a&amp;b&quot;"}}, "<div tb_direction=\"a&b&quot;\" id=\"contents\">"},
+        {{{"tb_direction", "a&b\"<>"}}, "<div tb_direction=\"a&amp;b&quot;&lt;&gt;\" id=\"contents\">"},
     };
     for (const auto& c : cases) {
         TalebookBuilder builder;
         for (const auto& [name, value] : c.set) builder.setContentsAttribute(name, value);
-        EXPECT_EQ(builder.build().toText(), page("<title />", "\t\t<h1></h1>\r\n", c.tag, ""));
+        const std::string text = builder.build().toText();
+        EXPECT_EQ(text, page("<title />", "\t\t<h1></h1>\r\n", c.tag, ""));
+        EXPECT_EQ(xmlWellFormednessError(text), "") << c.tag;
     }
 }
 
@@ -149,6 +219,7 @@ TEST(Document, CommandsAfterTextOrRubyAreGlued) {
         const std::string expected = page("<title />", "\t\t<h1></h1>\r\n", "<div id=\"contents\">", c.lines);
         EXPECT_EQ(document.toText(), expected) << c.what;
         EXPECT_EQ(writtenPiecewise(document), expected) << c.what;
+        EXPECT_EQ(xmlWellFormednessError(expected), "") << c.what;
     }
 }
 

@@ -45,6 +45,9 @@ TEST(Element, DecodeValue) {
     for (const auto& c : cases) EXPECT_EQ(decodeValue(c.input), c.expected) << c.input;
 }
 
+// The characters XML 1.0 does not allow, each as written and as U+FFFD.
+const std::string replacement = "\xEF\xBF\xBD";
+
 TEST(Element, EscapeText) {
     const TextCase cases[] = {
         {"", ""},
@@ -52,27 +55,63 @@ TEST(Element, EscapeText) {
         {"x<y", "x&lt;y"},
         {"&\"'<>", "&amp;&quot;&apos;&lt;&gt;"},
         {"a&amp;b", "a&amp;amp;b"},
+        {"<<&&>>", "&lt;&lt;&amp;&amp;&gt;&gt;"},
         {"\xE6\xBC\xA2<", "\xE6\xBC\xA2&lt;"},
+        {"\t\n\r", "\t\n\r"},
+        {std::string("a\0b", 3), "a" + replacement + "b"},
+        {"\x01\x08\x0B\x0C\x0E\x1F", replacement + replacement + replacement + replacement + replacement + replacement},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", replacement + replacement},
+        // Other characters led by 0xEF stay: U+FFFD itself, full-width forms.
+        {"\xEF\xBF\xBD\xEF\xBC\x81\xEF\xBF", "\xEF\xBF\xBD\xEF\xBC\x81\xEF\xBF"},
+        {"\x7F\xC2\x80", "\x7F\xC2\x80"},  // allowed, if discouraged
     };
     for (const auto& c : cases) EXPECT_EQ(escapeText(c.input), c.expected) << c.input;
 }
 
-TEST(Element, AttributeIsWrittenDecodedWithQuotesKept) {
+TEST(Element, EscapedRunKeepsQuotes) {
     const TextCase cases[] = {
-        {"a&amp;b", " a=\"a&b\""},
-        {"&unknown;", " a=\"&unknown;\""},
-        {"&lt;x&gt;", " a=\"<x>\""},
+        {"a<b & \"c\" 'd' >", "a&lt;b &amp; \"c\" 'd' &gt;"},
+        {"\x1B[0m", replacement + "[0m"},
+        {"\xE3\x81\x82", "\xE3\x81\x82"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        appendEscapedRun(out, c.input);
+        EXPECT_EQ(out, "x" + c.expected) << c.input;
+    }
+}
+
+TEST(Element, AllowedCharactersReplaceOnlyWhatXmlForbids) {
+    const TextCase cases[] = {
+        {"<i>&amp;</i>", "<i>&amp;</i>"},
+        {"a\x0C<b>\x07", "a" + replacement + "<b>" + replacement},
+        {"\xEF\xBF\xBF!", replacement + "!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(allowedCharacters(c.input), c.expected) << c.input;
+}
+
+// Values are plain text: what the attribute holds is what reading it gives.
+TEST(Element, AttributeIsWrittenEscaped) {
+    const TextCase cases[] = {
+        {"plain.png", " a=\"plain.png\""},
         {"", " a=\"\""},
-        // A quote in the decoded value would end the attribute early.
-        {"say &quot;hi&quot;", " a=\"say &quot;hi&quot;\""},
+        {"r&b.png", " a=\"r&amp;b.png\""},
+        {"A<B>", " a=\"A&lt;B&gt;\""},
         {"say \"hi\"", " a=\"say &quot;hi&quot;\""},
-        {"\"", " a=\"&quot;\""},
-        {"&#34;&amp;&#x22;", " a=\"&quot;&&quot;\""},
+        {"it's", " a=\"it's\""},
+        {"a&amp;b", " a=\"a&amp;amp;b\""},
+        {"&unknown;", " a=\"&amp;unknown;\""},
+        {"x==1 && y==2", " a=\"x==1 &amp;&amp; y==2\""},
+        {"\tbell\x07.wav\x0C", " a=\"\tbell" + replacement + ".wav" + replacement + "\""},
     };
     for (const auto& c : cases) {
         std::string out = "<x";
         appendAttribute(out, "a", c.input);
         EXPECT_EQ(out, "<x" + c.expected) << c.input;
+        // Reading decodes what writing escaped; XML forbids the replaced ones.
+        if (c.input.find_first_of("\x07\x0C") == std::string::npos) {
+            EXPECT_EQ(decodeValue(c.expected.substr(4, c.expected.size() - 5)), c.input) << c.input;
+        }
     }
 }
 
@@ -92,7 +131,7 @@ TEST(Element, CommandAttributeOrder) {
          " album=\"al\" placeholder=\"p\""},
         // Names outside the list follow the listed ones, as first set.
         {{{"zeta", "1"}, {"id", "x"}, {"alpha", "2"}}, " id=\"x\" zeta=\"1\" alpha=\"2\""},
-        {{{"class", "&amp;"}}, " class=\"&\""},
+        {{{"class", "&amp;"}}, " class=\"&amp;amp;\""},
     };
     for (const auto& c : cases) {
         std::string out;

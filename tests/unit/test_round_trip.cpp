@@ -15,6 +15,7 @@
 #include "sceneport/converter.h"
 #include "talebook/document.h"
 #include "tb2ns/converter.h"
+#include "xml_check.h"
 
 namespace {
 
@@ -107,10 +108,12 @@ TEST(RoundTrip, ExampleScenarioForwardBackForward) {
 
     auto first = sceneport::convertScriptToDocument(options, script, out);
     ASSERT_EQ(first.exitCode, 0) << out.str();
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(first.document.toText()), "");
     auto back = tb2ns::convertDocumentToScript(options, first.document.toText(), out);
     ASSERT_EQ(back.exitCode, 0) << out.str();
     auto second = sceneport::convertScriptToDocument(options, back.script, out);
     ASSERT_EQ(second.exitCode, 0) << out.str();
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(second.document.toText()), "");
 
     // The settings of the definition section are not written into the script.
     EXPECT_FALSE(first.document.title.empty());

@@ -241,18 +241,5 @@ TEST(TokenStream, ResetReturnsToTheMarkAndKeepsIt) {
     EXPECT_EQ(line.rest(), " b c");
 }
 
-TEST(TokenStream, EscapeMarkupInOnePass) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a<b & \"c\"", "a&lt;b &amp; &quot;c&quot;"},
-        {"it's", "it&apos;s"},
-        {">", "&gt;"},
-        {"&amp;", "&amp;amp;"},
-        {"", ""},
-        {"plain 日本語", "plain 日本語"},
-        {"<<&&>>", "&lt;&lt;&amp;&amp;&gt;&gt;"},
-    };
-    for (const auto& [text, escaped] : cases) EXPECT_EQ(escapeMarkup(text), escaped) << text;
-}
-
 }  // namespace
 }  // namespace sceneport

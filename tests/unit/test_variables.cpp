@@ -128,12 +128,8 @@ TEST(Variables, VariableName) {
 
 TEST(Variables, TextHelpers) {
     EXPECT_EQ(expressionString("\"x\""), "'x'");
-    EXPECT_EQ(expressionString("\"a<b & 'c'\""), "'a&lt;b &amp; &apos;c&apos;'");
+    EXPECT_EQ(expressionString("\"a<b & 'c'\""), "'a<b & 'c''");  // plain: the writer escapes
     EXPECT_EQ(expressionString("\"\""), "''");
-    EXPECT_EQ(plainString("\"abc\""), "abc");
-    EXPECT_EQ(plainString("\"<b>\""), "&lt;b&gt;");
-    EXPECT_EQ(plainString("\""), "&quot;");
-    EXPECT_EQ(plainString("\"say \"hi\"\""), "say &quot;hi&quot;");
     EXPECT_EQ(labelHref("*name"), "#name");
     EXPECT_EQ(labelHref("*"), "#");
     EXPECT_EQ(labelHref(""), "#");
@@ -230,27 +226,39 @@ TEST(Variables, ConditionalJump) {
     });
 }
 
-TEST(Variables, ConditionTextIsEscapedForItsAttribute) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"if %0==1 & %1==2 goto *a", "save:i0==1 &amp; save:i1==2"},
-        {"if $0==\"it's\" goto *a", "save:s0=='it&apos;s'"},
-        {"if $0==tag goto *a", "save:s0=='&lt;b&gt;'"},
-        {"if %0 != 1 goto *a", "save:i0 != 1"},
-        {"if $0==\"<\" goto *a", "save:s0=='&lt;'"},
+// Conditions and values are held as plain text; the document's writer
+// escapes them for their attribute, so the written element is well-formed.
+TEST(Variables, ConditionsAndValuesAreHeldPlainAndWrittenEscaped) {
+    struct Case {
+        std::string statement;
+        std::string held;     // the "cond" of a jump, the "text" of an assignment
+        std::string written;
     };
-    for (const auto& [statement, condition] : cases) {
-        const Outcome outcome = convertStatement(statement);
-        ASSERT_EQ(outcome.commands.size(), 1u) << statement << " " << outcome.result;
-        auto link = std::dynamic_pointer_cast<talebook::A>(outcome.commands.front());
-        ASSERT_TRUE(link) << statement;
-        EXPECT_EQ(link->cond(), condition) << statement;
-        EXPECT_EQ(link->text(), "") << statement;
+    const std::vector<Case> cases = {
+        {"if %0==1 && %1==2 goto *a", "save:i0==1 && save:i1==2",
+         "<a cond=\"save:i0==1 &amp;&amp; save:i1==2\" href=\"#a\" />"},
+        {"if %0==1 & %1==2 goto *a", "save:i0==1 & save:i1==2",
+         "<a cond=\"save:i0==1 &amp; save:i1==2\" href=\"#a\" />"},
+        {"if $0==\"it's\" goto *a", "save:s0=='it's'", "<a cond=\"save:s0=='it's'\" href=\"#a\" />"},
+        {"if $0==tag goto *a", "save:s0=='<b>'", "<a cond=\"save:s0=='&lt;b&gt;'\" href=\"#a\" />"},
+        {"if %0 != 1 goto *a", "save:i0 != 1", "<a cond=\"save:i0 != 1\" href=\"#a\" />"},
+        {"if $0==\"<\" goto *a", "save:s0=='<'", "<a cond=\"save:s0=='&lt;'\" href=\"#a\" />"},
+        {"if $0==\"a\"\"b\" goto *a", "save:s0=='a''b'", "<a cond=\"save:s0=='a''b'\" href=\"#a\" />"},
+        {"mov $0,\"a&b\"", "a&b", "<tb_let text=\"a&amp;b\" calc=\"false\" name=\"save:s0\" />"},
+        {"mov $0,\"a<b\" + tag", "a<b + <b>",
+         "<tb_let text=\"a&lt;b + &lt;b&gt;\" calc=\"true\" name=\"save:s0\" />"},
+        {"mov $0,\"say \"", "say ", "<tb_let text=\"say \" calc=\"false\" name=\"save:s0\" />"},
+        {"mov $0,\"&amp;\"", "&amp;", "<tb_let text=\"&amp;amp;\" calc=\"false\" name=\"save:s0\" />"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = convertStatement(c.statement);
+        ASSERT_EQ(outcome.commands.size(), 1u) << c.statement << " " << outcome.result;
+        const auto* command = dynamic_cast<const talebook::AttributeCommand*>(outcome.commands.front().get());
+        ASSERT_TRUE(command) << c.statement;
+        const auto held = command->getAttribute(command->elementName() == "a" ? "cond" : "text");
+        EXPECT_EQ(held, c.held) << c.statement;
+        EXPECT_EQ(outcome.result, c.written) << c.statement;
     }
-    const Outcome assignment = convertStatement("mov $0,\"a<b\" + tag");
-    ASSERT_EQ(assignment.commands.size(), 1u) << assignment.result;
-    auto let = std::dynamic_pointer_cast<talebook::TBLet>(assignment.commands.front());
-    ASSERT_TRUE(let);
-    EXPECT_EQ(let->text(), "a&lt;b + &lt;b&gt;");
 }
 
 TEST(Variables, Jumps) {
