@@ -55,15 +55,22 @@ repeatBody() {
 }
 
 # The scripts of the real mix: the example and every corpus script that
-# converts today and has a body after a definition section ("game" before
-# "*start"; a script that puts "*start" first gives no command).
+# converts today into a document the XML parser accepts and has a body after
+# a definition section ("game" before "*start"; a script that puts "*start"
+# first gives no command). The others are named on standard error.
 realSources() {
-  local candidates=("$PWD/examples/scenario/00.txt")
+  local candidates=("$PWD/examples/scenario/00.txt") f
   [ -d "$corpus" ] && while IFS= read -r f; do candidates+=("$f"); done < <(find "$corpus" -name '*.txt' | sort)
   for f in "${candidates[@]}"; do
     LC_ALL=C awk '/^[ \t]*\*start([^A-Za-z0-9_]|$)/ {exit} /^[ \t]*game[ \t\r]*$/ {found = 1} END {exit !found}' "$f" || continue
-    "$bin" "$f" --output=/dev/null >/dev/null 2>&1 && echo "$f"
+    "$bin" "$f" --output="$data/source.html" >/dev/null 2>&1 || continue
+    if xmllint --stream --noout "$data/source.html" >/dev/null 2>&1; then
+      echo "$f"
+    else
+      echo "left out of the real mix: ${f#$PWD/} (xmllint rejects its document)" >&2
+    fi
   done
+  rm -f "$data/source.html"
 }
 
 # realMix <mb>: each source repeated to an equal share of the size.
@@ -81,11 +88,21 @@ realMix() {
 }
 
 # documents <dir>: each script's document, the input of the reverse runs. A
-# script that does not convert is dropped from the workload, with a message.
+# script that does not convert, or whose document the XML parser rejects (it
+# would stop early and make the comparison meaningless), is dropped from the
+# workload, with a message.
 documents() {
+  local s d
   for s in "$1"/*.txt; do
-    [ -f "${s%.txt}.html" ] && continue
-    "$bin" "$s" --output="${s%.txt}.html" >/dev/null 2>&1 || { echo "  dropped $(basename "$s"): does not convert"; rm "$s"; }
+    d=${s%.txt}.html
+    [ -f "$d" ] && continue
+    if ! "$bin" "$s" --output="$d" >/dev/null 2>&1; then
+      echo "dropped $(basename "$s") from the workload: it does not convert"
+      rm -f "$s" "$d"
+    elif ! xmllint --stream --noout "$d" >/dev/null 2>&1; then
+      echo "dropped $(basename "$s") from the workload: xmllint rejects its document"
+      rm -f "$s" "$d"
+    fi
   done
 }
 
