@@ -427,14 +427,19 @@ private:
         endAction(ClosedElement{item_.tag, item_.end, item_.end, &item_.tag});
     }
 
+    // An end tag closes its element once: a second one, like any end tag
+    // that closes no open element, is ignored and never repeats an element.
     void onEndTag() {
         Level& level = levels_.back();
         const OpenTag* open = level.findOpen(item_.tag.name);
-        if (open == nullptr)
-            fail("end tag of an element not opened at this level", scanner_.text(), item_.begin,
-                 item_.end);
+        if (open == nullptr) return;
         endAction(ClosedElement{open->tag, open->contentBegin, item_.begin});
-        if (item_.tag.name == level.own.tag.name) closeLevel();
+        level.later.erase(item_.tag.name);
+        if (item_.tag.name == level.own.tag.name) {
+            closeLevel();
+            // The start tag that opened the level was recorded at the level below.
+            if (!levels_.empty()) levels_.back().later.erase(item_.tag.name);
+        }
     }
 
     std::string elementText(const ClosedElement& element) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,8 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 
-// Only the first byte is tested: a document never starts with 0xEF otherwise.
 std::string_view withoutByteOrderMark(std::string_view bytes) {
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF) bytes.remove_prefix(3);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     return bytes;
 }
 
@@ -49,6 +49,7 @@ public:
         : nonop_(nonop), documentBytes_(documentBytes), visit_(newVisit()) {}
 
     void contentsStarted() override {
+        sawContents_ = true;
         visit_.reset();
         visit_ = newVisit();
     }
@@ -63,6 +64,7 @@ public:
     }
 
     const Visit& visit() const { return *visit_; }
+    bool sawContents() const { return sawContents_; }
 
 private:
     // A script line is shorter than the element it comes from (text in the
@@ -78,6 +80,7 @@ private:
     bool nonop_;
     std::size_t documentBytes_;
     std::unique_ptr<Visit> visit_;
+    bool sawContents_ = false;
 };
 
 // The definition section with every declaration the visit collected, then
@@ -101,6 +104,10 @@ std::unique_ptr<VisitingHandler> visitDocument(const sceneport::Options& options
     auto handler = std::make_unique<VisitingHandler>(options.nonop, document.size());
     talebook::Talebook head;
     talebook::readDocument(document, head, *handler);
+    // A script, plain text or a page of another kind would give an empty
+    // script that looks like a success.
+    if (!handler->sawContents())
+        throw std::runtime_error("not a Talebook document: no contents division (<div id=\"contents\">)");
     if (const auto& error = handler->visit().error) {
         out << nscr::toShiftJis("conversion error: " + *error) << "\n";
         return nullptr;

@@ -152,7 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The level's record keeps the latest start tag of a name, so an outer
         // end tag takes its text from the inner start tag.
         CommandsCase{"NestedLinksUseLatestStartTag", "<a href=\"1\">x<a href=\"2\">y</a>z</a>",
-                     "Text(x); Text(y); a href=\"2\" (y); Text(z); a href=\"2\" (y</a>z)"},
+                     "Text(x); Text(y); a href=\"2\" (y); Text(z)"},
+        // An end tag closes its element once; one that closes nothing is
+        // ignored and never repeats an element.
+        CommandsCase{"RepeatedEndTagsIgnored", "<tb_nop>X</tb_nop></tb_nop></tb_nop>", "tb_nop(X)"},
+        CommandsCase{"RepeatedLinkEndTagIgnored", "<a href=\"#x\">go</a></a>", "Text(go); a href=\"#x\" (go)"},
+        CommandsCase{"EndTagNotOpenedIgnored", "<b><p></b></p>x</i>", "p[]; Text(x)"},
+        CommandsCase{"EmptyTagDoesNotOpen", "<br /></br>", "br"},
         // An end tag of the level's own name ends the level, so a nested
         // division closes the contents; what follows is read by the body.
         CommandsCase{"NestedDivisionEndsContents", "<div>x</div><br />", "Text(x)"}),
@@ -287,12 +293,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CdataNeverClosed", "<html><![CDATA[x]>", {"CDATA section never closed", "byte offset 6"}},
         ErrorCase{"DeclarationNeverClosed", "<html><!DOCTYPE", {"declaration never closed", "<!DOCTYPE"}},
         ErrorCase{"ProcessingInstructionNeverClosed", "<?xml version=\"1.0\">", {"processing instruction never closed", "byte offset 0"}},
-        ErrorCase{"EndTagNotOpened", "<html><body></div></body></html>",
-                  {"end tag of an element not opened at this level", "byte offset 12", ": </div>"}},
-        // The paragraph's start tag belongs to the contents level, not to the
-        // paragraph's own level.
-        ErrorCase{"EndTagOpenedAtOuterLevel", inContents("<b><p></b></p>"), {"not opened at this level", "</b>"}},
-        ErrorCase{"EmptyTagDoesNotOpen", "<html><br /></br></html>", {"not opened at this level", "</br>"}},
         ErrorCase{"FirstTagIsEndTag", "<!-- c --></html>", {"document does not begin with a start tag", "byte offset 10", "</html>"}},
         ErrorCase{"FirstTagIsEmptyTag", "<html />", {"document does not begin with a start tag", "<html />"}},
         ErrorCase{"LongTagIsCut", "<html><img src=\"" + std::string(300, 'x'),
@@ -423,7 +423,9 @@ TEST(HostileNesting, NestedTextElementsOutsideTheirLevelAreNotCosted) {
 
 class OverlappingTexts : public testing::TestWithParam<std::string> {};
 
-TEST_P(OverlappingTexts, StopWithErrorInsteadOfQuadraticTexts) {
+// Each end tag closes the latest open element of its name once, so the
+// element texts never overlap: no quadratic texts and no error.
+TEST_P(OverlappingTexts, NestedSameNamesCloseOnce) {
     const std::string name = GetParam();
     const std::size_t n = 200000;
     std::string open = "<" + name + ">", close = "</" + name + ">";
@@ -432,14 +434,8 @@ TEST_P(OverlappingTexts, StopWithErrorInsteadOfQuadraticTexts) {
                        : name == "h1"  ? "<html><body>" + inner + "</body></html>"
                        : name == "rb"  ? inContents("<ruby>" + inner + "</ruby>")
                                        : inContents(inner);
-    try {
-        Talebook document(text);
-        FAIL() << "no error";
-    } catch (const ReadError& error) {
-        std::string message = error.what();
-        EXPECT_NE(message.find("element texts"), std::string::npos) << message;
-        EXPECT_NE(message.find(close), std::string::npos) << message;
-    }
+    Talebook document(text);
+    if (name == "a" || name == "tb_nop") EXPECT_EQ(document.commands.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlappingTexts, testing::Values("a", "tb_nop", "title", "h1", "rb"));

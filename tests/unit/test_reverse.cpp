@@ -69,10 +69,9 @@ const std::string emptyScript = "*define\r\nlinepage\r\n\r\ngame\r\n\r\n*start\r
 
 const ReverseCase reverseCases[] = {
     {"NoCommands", documentWith(""), false, 0, "", emptyScript},
-    {"NoBytes", "", false, 0, "", emptyScript},
     {"ByteOrderMark", "\xEF\xBB\xBF" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
      scriptWith("", "end\r\n")},
-    {"OnlyFirstMarkByteTested", "\xEFxy" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
+    {"ByteOrderMarkLookAlikeKept", "\xEFxy" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
      scriptWith("", "end\r\n")},
     {"Story", documentWith(storyContents), false, 0, "",
      scriptWith("", "bg \"a.png\",10,500\r\n`Hello\r\n\r\nbgmstop\r\n" + sjisHello +
@@ -173,6 +172,22 @@ TEST_F(ConvertDocumentTest, VisitErrorLeavesOutputUntouched) {
     EXPECT_EQ(tb2ns::convertDocument(options_, bad, out_, err_), 10);
     EXPECT_EQ(outputBytes(), "previous");
     EXPECT_EQ(out_.str().rfind("conversion error: ", 0), 0u) << out_.str();
+}
+
+// A file that is no Talebook document is an error, never an empty script.
+TEST_F(ConvertDocumentTest, NotADocumentIsAnError) {
+    writeOutput("previous");
+    for (const std::string input :
+         {"", "*define\r\ngame\r\n*start\r\nend\r\n", "plain text", "<<<>>>",
+          "<html><body><div id=\"other\"></div></body></html>"}) {
+        try {
+            tb2ns::convertDocument(options_, input, out_, err_);
+            ADD_FAILURE() << "no error for " << input;
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("contents division"), std::string::npos) << input;
+        }
+        EXPECT_EQ(outputBytes(), "previous");
+    }
 }
 
 TEST_F(ConvertDocumentTest, ReadErrorLeavesOutputUntouched) {
