@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <stdexcept>
 #include <system_error>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -17,6 +21,72 @@ namespace {
 
 std::runtime_error fileError(const char* what, const std::filesystem::path& path, int err) {
     return std::runtime_error(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+}
+
+// Memory is handed out in large pages of this size where a large region asks for it.
+constexpr std::size_t largePage = std::size_t{2} << 20;
+
+std::runtime_error readError(const std::filesystem::path& path, const char* reason) {
+    return std::runtime_error("cannot read " + path.string() + ": " + reason);
+}
+
+// Closes the descriptor it holds when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opens a regular file for reading and gives its size; anything else is
+// refused before a byte is read. A device or pipe is refused before it is
+// even opened (opening one can have effects of its own), and again after, in
+// case the name changed in between.
+int openRegularFile(const std::filesystem::path& path, std::size_t& size) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw fileError("cannot read", path, errno);
+    if (S_ISDIR(status.st_mode)) throw fileError("cannot read", path, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw readError(path, "not a regular file");
+    // Not blocking: had the name become a pipe, the open would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw fileError("cannot read", path, errno);
+    const int err = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (err != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        if (err != 0) throw fileError("cannot read", path, err);
+        throw readError(path, "not a regular file");
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    return fd;
+}
+
+// Reads exactly `size` bytes, the size the file had when it was opened. A file
+// that ends sooner or goes on further has been changed by another program
+// while it was read: what was read would be neither version.
+void readExactly(int fd, char* into, std::size_t size, const std::filesystem::path& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, into + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fileError("cannot read", path, errno);
+        }
+        if (n == 0) throw readError(path, "the file shrank while it was read");
+        done += static_cast<std::size_t>(n);
+    }
+    char probe;
+    ssize_t n;
+    do n = ::read(fd, &probe, 1);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) throw fileError("cannot read", path, errno);
+    if (n > 0) throw readError(path, "the file grew while it was read");
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -31,25 +101,10 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Maps a regular file of known size for reading; nullptr when it cannot be.
-void* mapFile(const std::filesystem::path& path, std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat status {};
-    void* mapping = nullptr;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        size = static_cast<std::size_t>(status.st_size);
-        // Populated at once: one call instead of a fault per page.
-        mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapping == MAP_FAILED) mapping = nullptr;
-    }
-    ::close(fd);
-    return mapping;
-}
-
 // A link named as the output stays a link: the file it leads to is the one
 // replaced, as a write through the link would. The number of hops is bounded
-// like the system bounds it, so that a loop of links ends.
+// like the system bounds it, so that a loop of links ends (the writer has
+// refused such a loop before it gets here).
 std::filesystem::path followLinks(std::filesystem::path path) {
     std::error_code error;
     for (int hop = 0; hop < 40 && std::filesystem::is_symlink(path, error); ++hop) {
@@ -63,46 +118,196 @@ std::filesystem::path followLinks(std::filesystem::path path) {
 // The temporary file's name template: beside the target, its name cut so that
 // name and suffix stay within the longest name the system allows; a target
 // whose own name is that long must still be writable.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
+
 std::string temporaryTemplate(const std::filesystem::path& path) {
-    constexpr std::string_view suffix = ".XXXXXX";
     std::string name = path.filename().string();
-    if (name.size() > NAME_MAX - suffix.size()) name.resize(NAME_MAX - suffix.size());
+    if (name.size() > NAME_MAX - temporarySuffix.size()) name.resize(NAME_MAX - temporarySuffix.size());
     std::string result = path.parent_path().string();
     if (!result.empty() && result.back() != '/') result += '/';
     result += name;
-    result += suffix;
+    result += temporarySuffix;
     return result;
+}
+
+// The template with its X's replaced by letters and digits no other run is
+// likely to pick.
+std::string freshTemporaryName(const std::filesystem::path& target) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = temporaryTemplate(target);
+    unsigned char random[temporarySuffix.size() - 1];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u ^
+                                  static_cast<unsigned long long>(::getpid());
+        for (unsigned char& byte : random) {
+            byte = static_cast<unsigned char>(seed);
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        }
+    }
+    for (std::size_t i = 0; i < sizeof random; ++i)
+        name[name.size() - sizeof random + i] = letters[random[i] % (sizeof letters - 1)];
+    return name;
+}
+
+// --- Named temporary files that a terminating signal removes ---------------
+//
+// A signal handler can reach nothing but static storage, so the names it must
+// remove are the one piece of global mutable state here, and nothing else is
+// kept beside them: a fixed table (a handler may not allocate), each entry
+// written only while the three signals are blocked, so the handler never sees
+// half an entry. Named temporary files are the fallback for file systems
+// without unnamed ones and exist for the short moment an unnamed file is
+// given its name; a handful of entries covers every writer alive at once.
+
+constexpr int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct PendingTemporary {
+    volatile std::sig_atomic_t used;
+    char path[PATH_MAX];
+};
+PendingTemporary pendingTemporaries[8];
+
+extern "C" void removePendingTemporaries(int signal) {
+    // Only async-signal-safe calls: unlink and raise.
+    for (const PendingTemporary& entry : pendingTemporaries)
+        if (entry.used) ::unlink(entry.path);
+    // The handler was installed to run once: the default action is back, and
+    // the process ends by the signal, as it would have without the handler.
+    ::raise(signal);
+}
+
+// Installs the handler for each signal that still has its default action; a
+// signal the process ignores (as under nohup) or handles itself is left so.
+void installRemovalHandler() {
+    for (int signal : terminationSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction removal {};
+        removal.sa_handler = removePendingTemporaries;
+        sigemptyset(&removal.sa_mask);
+        for (int other : terminationSignals) sigaddset(&removal.sa_mask, other);
+        removal.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &removal, nullptr);
+    }
+}
+
+// Blocks the terminating signals for its lifetime, so that a temporary file
+// and its entry in the table come and go together.
+class TerminationSignalsBlocked {
+public:
+    TerminationSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : terminationSignals) sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~TerminationSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
+    TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Enters a name for removal on a terminating signal; -1 when the table is
+// full or the name too long (the file is then removed on every other path
+// only). Called with the signals blocked.
+int rememberPending(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int slot = 0; slot < static_cast<int>(std::size(pendingTemporaries)); ++slot) {
+        PendingTemporary& entry = pendingTemporaries[slot];
+        if (entry.used) continue;
+        std::memcpy(entry.path, path.c_str(), path.size() + 1);
+        entry.used = 1;
+        installRemovalHandler();
+        return slot;
+    }
+    return -1;
+}
+
+// Called with the signals blocked.
+void forgetPending(int& slot) {
+    if (slot >= 0) pendingTemporaries[slot].used = 0;
+    slot = -1;
+}
+
+// The path through which an open file can be given a name.
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The file that one of the process's standard streams writes, when it is the
+// file named: writing there goes into that stream, since replacing the file
+// would leave the stream writing into a file nobody can see.
+int standardStreamWriting(const struct stat& file) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
 
+void appendWholeFile(const std::filesystem::path& path, std::string& bytes) {
+    std::size_t size = 0;
+    const Descriptor fd(openRegularFile(path, size));
+    const std::size_t start = bytes.size();
+    bytes.resize(start + size);
+    try {
+        readExactly(fd.get(), bytes.data() + start, size, path);
+    } catch (...) {
+        bytes.resize(start);
+        throw;
+    }
+}
+
 std::string readWholeFile(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw fileError("cannot read", path, errno);
     std::string bytes;
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    const bool failed = std::ferror(file);
-    const int err = errno;
-    std::fclose(file);
-    if (failed) throw fileError("cannot read", path, err == 0 ? EIO : err);
+    appendWholeFile(path, bytes);
     return bytes;
 }
 
+void reserveLarge(std::string& text, std::size_t bytes) {
+    text.reserve(text.size() + bytes);
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + largePage - 1) & ~(largePage - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(largePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 FileContents::FileContents(const std::filesystem::path& path) {
-    std::size_t size = 0;
-    mapping_ = mapFile(path, size);
-    if (mapping_) {
-        bytes_ = std::string_view(static_cast<const char*>(mapping_), size);
+    const Descriptor fd(openRegularFile(path, size_));
+    if (size_ < largePage) {
+        // Left uninitialised: the read fills every byte.
+        small_ = std::make_unique_for_overwrite<char[]>(size_);
+        data_ = small_.get();
     } else {
-        read_ = readWholeFile(path);
-        bytes_ = read_;
+        // A mapping of its own, starting on a large page: the slack mapped to
+        // find that start is given back.
+        mappingSize_ = (size_ + largePage - 1) & ~(largePage - 1);
+        void* area = ::mmap(nullptr, mappingSize_ + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED) throw fileError("cannot read", path, errno);
+        const auto begin = reinterpret_cast<std::uintptr_t>(area);
+        const std::uintptr_t aligned = (begin + largePage - 1) & ~(largePage - 1);
+        if (aligned > begin) ::munmap(area, aligned - begin);
+        if (const std::uintptr_t after = begin + largePage - aligned; after > 0)
+            ::munmap(reinterpret_cast<void*>(aligned + mappingSize_), after);
+        mapping_ = reinterpret_cast<void*>(aligned);
+        ::madvise(mapping_, mappingSize_, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(mapping_);
+    }
+    try {
+        readExactly(fd.get(), data_, size_, path);
+    } catch (...) {
+        if (mapping_) ::munmap(mapping_, mappingSize_);
+        throw;
     }
 }
 
 FileContents::~FileContents() {
-    if (mapping_) ::munmap(mapping_, bytes_.size());
+    if (mapping_) ::munmap(mapping_, mappingSize_);
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
@@ -111,33 +316,83 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     writer.commit();
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, TemporaryFile temporary)
     : path_(std::move(path)), target_(followLinks(path_)) {
     struct stat existing {};
-    const bool exists = ::stat(path_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
+    if (::stat(path_.c_str(), &existing) != 0) {
+        // Nothing there (or a link to nothing): the file is made. Any other
+        // failure is the path's own, a loop of links among them: replacing
+        // one of the links would be wrong.
+        if (errno == ENOENT) openTemporary(temporary, -1);
+        else error_ = errno;
+        return;
+    }
+    if (S_ISDIR(existing.st_mode)) {
         error_ = EISDIR;
         return;
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // A device, pipe or socket is written into, not replaced: it holds no
-        // file to lose, and putting a file in place of /dev/null would be wrong.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (const int stream = standardStreamWriting(existing); stream >= 0 && S_ISREG(existing.st_mode)) {
+        fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
         if (fd_ < 0) error_ = errno;
         return;
     }
-    temporary_ = temporaryTemplate(target_);
-    fd_ = ::mkstemp(temporary_.data());
-    if (fd_ < 0) {
+    if (!S_ISREG(existing.st_mode)) {
+        // A device, pipe or socket is written into, not replaced: it holds no
+        // file to lose, and putting a file in place of /dev/null would be wrong.
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) error_ = errno;
+        return;
+    }
+    // A file the process may not write is not replaced by a rename in a
+    // folder it may write: the same open that writing into the file would
+    // need decides, so a read-only file, an immutable one and a read-only
+    // file system are refused alike (and, as root, only what root may not
+    // write either).
+    const int probe = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) {
         error_ = errno;
         return;
     }
+    ::close(probe);
+    openTemporary(temporary, static_cast<int>(existing.st_mode & 0777));
+}
+
+void AtomicFileWriter::openTemporary(TemporaryFile temporary, int keptPermissions) {
+    if (temporary == TemporaryFile::unnamedWherePossible) {
+        const std::filesystem::path parent = target_.parent_path();
+        const std::string folder = parent.empty() ? std::string(1, '.') : parent.string();
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            // The file is given its name through /proc; where that is not
+            // mounted, a named file is used instead.
+            struct stat linked {};
+            if (::stat(procPath(fd_).c_str(), &linked) == 0) {
+                mode_ = Mode::unnamed;
+                if (keptPermissions >= 0) ::fchmod(fd_, static_cast<mode_t>(keptPermissions));
+                return;
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    mode_ = Mode::named;
+    {
+        const TerminationSignalsBlocked blocked;
+        temporary_ = temporaryTemplate(target_);
+        fd_ = ::mkstemp(temporary_.data());
+        if (fd_ < 0) {
+            error_ = errno;
+            temporary_.clear();
+            return;
+        }
+        pendingSlot_ = rememberPending(temporary_);
+    }
     // mkstemp creates the file private to its owner: a file that is replaced
     // keeps its permissions, a new one gets the usual mode.
-    if (exists) {
-        ::fchmod(fd_, existing.st_mode & 0777);
+    if (keptPermissions >= 0) {
+        ::fchmod(fd_, static_cast<mode_t>(keptPermissions));
     } else {
-        mode_t mask = ::umask(0);
+        const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd_, 0666 & ~mask);
     }
@@ -146,10 +401,13 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 void AtomicFileWriter::discard() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (temporary_.empty()) return;
+    const TerminationSignalsBlocked blocked;
+    ::unlink(temporary_.c_str());
+    forgetPending(pendingSlot_);
+    temporary_.clear();
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
@@ -162,24 +420,51 @@ void AtomicFileWriter::write(std::string_view bytes) {
     // Starts writing the piece to the disk now, while the run goes on, so
     // that the fsync at commit has little left to wait for. Only a hint: a
     // file system that cannot do it is synced at commit all the same.
-    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    if (mode_ != Mode::direct)
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
     written_ += bytes.size();
 }
 
+// Gives the complete unnamed file a fresh name beside the target. The moment
+// it has that name it is entered for removal on a signal, like a named
+// temporary file.
+void AtomicFileWriter::linkUnnamedIntoPlace() {
+    const std::string source = procPath(fd_);
+    const TerminationSignalsBlocked blocked;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = freshTemporaryName(target_);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = std::move(name);
+            pendingSlot_ = rememberPending(temporary_);
+            return;
+        }
+        if (errno != EEXIST) {
+            error_ = errno;
+            return;
+        }
+    }
+    error_ = EEXIST;
+}
+
 void AtomicFileWriter::commit() {
-    const bool direct = temporary_.empty();
     // A pipe or terminal cannot be synced, and needs not be.
-    if (error_ == 0 && fd_ >= 0 && !direct && ::fsync(fd_) != 0) error_ = errno;
+    if (error_ == 0 && fd_ >= 0 && mode_ != Mode::direct && ::fsync(fd_) != 0) error_ = errno;
+    if (error_ == 0 && mode_ == Mode::unnamed) linkUnnamedIntoPlace();
     if (error_ != 0) {
         discard();
         throw fileError("cannot write", path_, error_);
     }
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 || (!direct && ::rename(temporary_.c_str(), target_.c_str()) != 0)) {
-        const int err = errno;
-        if (!direct) ::unlink(temporary_.c_str());
-        throw fileError("cannot write", path_, err);
+    int err = 0;
+    if (::close(fd) != 0) err = errno;
+    if (mode_ != Mode::direct) {
+        const TerminationSignalsBlocked blocked;
+        if (err == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) err = errno;
+        if (err != 0) ::unlink(temporary_.c_str());
+        forgetPending(pendingSlot_);
+        temporary_.clear();
     }
+    if (err != 0) throw fileError("cannot write", path_, err);
 }
 
 }  // namespace common

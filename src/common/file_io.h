@@ -1,18 +1,34 @@
 #pragma once
 // Whole-file input and output. Errors are thrown as std::runtime_error with a
 // one-line message naming the path; the command line reports them (exit 1).
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace common {
 
+// Reads a regular file whole. Anything else is refused, a device or a pipe
+// (whose reading may never end, as /dev/zero's) as much as a folder; so is a
+// file whose size changes while it is read, which would otherwise give a
+// mixture of two versions.
 std::string readWholeFile(const std::filesystem::path& path);
 
-// A file's bytes, read once and held until destruction. A regular file is
-// mapped instead of copied: on inputs of tens of megabytes, copying into fresh
-// memory costs more than converting the bytes. Other files (and a file that
-// cannot be mapped) are read whole.
+// The same, appended to `bytes`: a folder's files are joined without a copy.
+void appendWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+// Reserves room for `bytes` more bytes at the end of `text`, asking for large
+// memory pages where the room is large: a text read once from start to end
+// is then touched for the first time at a fraction of the cost (tens of
+// thousands of small page faults otherwise). Only advice.
+void reserveLarge(std::string& text, std::size_t bytes);
+
+// A regular file's bytes, read once into one buffer sized from the file and
+// held until destruction. The bytes are copied rather than mapped: a mapped
+// file that another program truncates kills the reader with SIGBUS. A large
+// buffer is its own memory mapping on large pages, which makes the copy
+// nearly as cheap as a mapping.
 class FileContents {
 public:
     explicit FileContents(const std::filesystem::path& path);
@@ -20,12 +36,14 @@ public:
     FileContents(const FileContents&) = delete;
     FileContents& operator=(const FileContents&) = delete;
 
-    std::string_view bytes() const { return bytes_; }
+    std::string_view bytes() const { return {data_, size_}; }
 
 private:
-    void* mapping_ = nullptr;
-    std::string read_;
-    std::string_view bytes_;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* mapping_ = nullptr;  // the buffer's memory mapping, if it has one
+    std::size_t mappingSize_ = 0;
+    std::unique_ptr<char[]> small_;  // the buffer of a small file
 };
 
 // Writes the bytes to a temporary file beside the target and renames it into
@@ -33,8 +51,17 @@ private:
 // existing file is replaced only by a complete one.
 // A link named as the target stays a link: the file it leads to is replaced,
 // and a replaced file keeps its permissions. A target that is neither a file
-// nor a folder (a device, a pipe) is written into directly.
+// nor a folder (a device, a pipe), or that is the file the process's standard
+// output or standard error is writing, is written into directly. An existing
+// file that the process may not open for writing is not replaced, and a loop
+// of links is not followed forever: both fail.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Where the file being written lives until commit. An unnamed file, which no
+// interruption can leave behind (not even SIGKILL), is used where the file
+// system allows it; elsewhere a named file beside the target, removed on
+// SIGINT, SIGTERM and SIGHUP as well as on every failure.
+enum class TemporaryFile { unnamedWherePossible, named };
 
 // The same guarantees for a file written piece by piece: the pieces go to a
 // temporary file beside the target, which replaces the target at commit and
@@ -43,7 +70,8 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // stops for another reason (and never commits) reports only that reason.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path path);
+    explicit AtomicFileWriter(std::filesystem::path path,
+                              TemporaryFile temporary = TemporaryFile::unnamedWherePossible);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -53,11 +81,18 @@ public:
     void commit();
 
 private:
+    enum class Mode { direct, unnamed, named };
+
+    // keptPermissions: the replaced file's, or -1 for a new file.
+    void openTemporary(TemporaryFile temporary, int keptPermissions);
+    void linkUnnamedIntoPlace();
     void discard();
 
     std::filesystem::path path_;    // as named, for messages
     std::filesystem::path target_;  // the file replaced: path_ with links followed
-    std::string temporary_;         // empty when writing into a device or pipe
+    Mode mode_ = Mode::direct;
+    std::string temporary_;         // the named temporary file's path
+    int pendingSlot_ = -1;          // its entry among the names a signal removes
     int fd_ = -1;
     int error_ = 0;  // first failure (errno), reported by commit
     std::size_t written_ = 0;

@@ -13,8 +13,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,22 +50,89 @@ protected:
     fs::path directory_;
 };
 
+// The message of the error that `action` throws.
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
 TEST_F(FileIoTest, FileContentsHoldsTheWholeFile) {
     std::string large;
     for (int i = 0; i < 100000; ++i) large += "line " + std::to_string(i) + "\r\n";
-    const std::vector<std::string> cases = {"", "a", std::string("a\0b", 3), large};
+    // Past the size that gets a buffer of its own on large pages, and not a
+    // whole number of pages.
+    std::string huge;
+    for (int i = 0; huge.size() < (std::size_t{5} << 20); ++i) huge += "line " + std::to_string(i) + "\r\n";
+    const std::vector<std::string> cases = {"", "a", std::string("a\0b", 3), large, huge};
     for (const std::string& bytes : cases) {
         const fs::path path = directory_ / "input.txt";
         common::writeFileAtomically(path, bytes);
         const common::FileContents contents(path);
         EXPECT_EQ(contents.bytes().size(), bytes.size());
         EXPECT_TRUE(contents.bytes() == bytes);
+        EXPECT_TRUE(common::readWholeFile(path) == bytes);
     }
 }
 
-TEST_F(FileIoTest, FileContentsReadsWhatCannotBeMapped) {
-    const common::FileContents contents("/dev/null");
-    EXPECT_TRUE(contents.bytes().empty());
+TEST_F(FileIoTest, AppendWholeFileAddsToTheEnd) {
+    common::writeFileAtomically(directory_ / "a.txt", "second");
+    std::string bytes = "first ";
+    common::appendWholeFile(directory_ / "a.txt", bytes);
+    EXPECT_EQ(bytes, "first second");
+    // A failed read leaves the text as it was.
+    EXPECT_THROW(common::appendWholeFile(directory_ / "missing.txt", bytes), std::runtime_error);
+    EXPECT_EQ(bytes, "first second");
+}
+
+TEST_F(FileIoTest, ReserveLargeKeepsTheText) {
+    std::string text = "kept";
+    common::reserveLarge(text, std::size_t{8} << 20);
+    EXPECT_EQ(text, "kept");
+    EXPECT_GE(text.capacity(), (std::size_t{8} << 20) + 4);
+}
+
+// The bytes are the file's as it was read: a file truncated afterwards (by an
+// editor saving, say) changes nothing, and above all does not kill the reader
+// as a mapped file would (SIGBUS).
+TEST_F(FileIoTest, FileContentsSurviveTheFileBeingTruncated) {
+    const std::string bytes(std::size_t{3} << 20, 'x');
+    const fs::path path = directory_ / "input.txt";
+    common::writeFileAtomically(path, bytes);
+    const common::FileContents contents(path);
+    fs::resize_file(path, 0);
+    EXPECT_TRUE(contents.bytes() == bytes);
+}
+
+// A file whose size is not what it was when it was opened has changed while it
+// was read; /proc files say 0 and then give bytes, as a growing file would.
+TEST_F(FileIoTest, FileThatGrowsWhileReadIsRefused) {
+    const std::string path = "/proc/self/status";
+    if (!fs::is_regular_file(path) || fs::file_size(path) != 0) GTEST_SKIP() << path << " is not an empty-looking file";
+    const std::string expected = "cannot read " + path + ": the file grew while it was read";
+    EXPECT_EQ(errorOf([&] { common::readWholeFile(path); }), expected);
+    EXPECT_EQ(errorOf([&] { common::FileContents contents(path); }), expected);
+}
+
+// An input that is no regular file is refused before it is read: /dev/zero
+// and /dev/urandom never end, and a pipe may never end either.
+TEST_F(FileIoTest, InputThatIsNoRegularFileIsRefused) {
+    ASSERT_EQ(::mkfifo((directory_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/urandom", directory_ / "random.txt");
+    const std::vector<std::string> paths = {"/dev/zero", "/dev/null", (directory_ / "random.txt").string(),
+                                            (directory_ / "pipe").string()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string expected = "cannot read " + path + ": not a regular file";
+        EXPECT_EQ(errorOf([&] { common::readWholeFile(path); }), expected);
+        EXPECT_EQ(errorOf([&] { common::FileContents contents(path); }), expected);
+        std::string bytes = "kept";
+        EXPECT_EQ(errorOf([&] { common::appendWholeFile(path, bytes); }), expected);
+        EXPECT_EQ(bytes, "kept");
+    }
 }
 
 TEST_F(FileIoTest, FileContentsOfAMissingFileFails) {
@@ -88,17 +160,21 @@ class WriterTest : public FileIoTest, public testing::WithParamInterface<WriterC
 TEST_P(WriterTest, ReplacesTheTargetOnlyWhenCommitted) {
     const WriterCase& c = GetParam();
     const fs::path target = directory_ / "out.html";
-    if (c.existing) common::writeFileAtomically(target, *c.existing);
-    {
-        common::AtomicFileWriter writer(target);
-        for (const std::string& piece : c.pieces) writer.write(piece);
-        if (c.commit) writer.commit();
-    }
-    if (c.expected) {
-        EXPECT_EQ(common::readWholeFile(target), *c.expected);
-        EXPECT_EQ(entries(), std::vector<std::string>{"out.html"});
-    } else {
-        EXPECT_TRUE(entries().empty());
+    for (const auto kind : {common::TemporaryFile::unnamedWherePossible, common::TemporaryFile::named}) {
+        SCOPED_TRACE(kind == common::TemporaryFile::named ? "named temporary file" : "unnamed temporary file");
+        fs::remove(target);
+        if (c.existing) common::writeFileAtomically(target, *c.existing);
+        {
+            common::AtomicFileWriter writer(target, kind);
+            for (const std::string& piece : c.pieces) writer.write(piece);
+            if (c.commit) writer.commit();
+        }
+        if (c.expected) {
+            EXPECT_EQ(common::readWholeFile(target), *c.expected);
+            EXPECT_EQ(entries(), std::vector<std::string>{"out.html"});
+        } else {
+            EXPECT_TRUE(entries().empty());
+        }
     }
 }
 
@@ -140,15 +216,6 @@ std::set<std::string> listing(const fs::path& directory) {
     return names;
 }
 
-// The message of the error that `action` throws.
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 // Replacing a file keeps what was set up around it: a name as long as the
 // system allows, a link and the file it leads to.
@@ -255,6 +322,9 @@ TEST_P(FailingWriteTest, NamesThePathAndLeavesNothing) {
     fs::create_directories(directory_ / "folder");
     std::ofstream(directory_ / "folder" / "keep.txt") << "kept";
     fs::create_symlink("folder", directory_ / "folder-link");
+    fs::create_symlink("loop-b", directory_ / "loop-a");
+    fs::create_symlink("loop-c", directory_ / "loop-b");
+    fs::create_symlink("loop-a", directory_ / "loop-c");
     const auto before = listing(directory_);
     const std::string message = errorOf([&] { common::writeFileAtomically(directory_ / c.target, "bytes"); });
     EXPECT_EQ(message, "cannot write " + (directory_ / c.named).string() + ": " + c.reason);
@@ -269,8 +339,140 @@ INSTANTIATE_TEST_SUITE_P(
         FailingWriteCase{"MissingFolder", "missing/out.html", "missing/out.html", "No such file or directory"},
         FailingWriteCase{"FileAsFolder", "folder/keep.txt/out.html", "folder/keep.txt/out.html", "Not a directory"},
         FailingWriteCase{"NameTooLong", std::string(NAME_MAX + 1, 'n'), std::string(NAME_MAX + 1, 'n'),
-                         "File name too long"}),
+                         "File name too long"},
+        // Replacing one of the links would break the loop somewhere the
+        // author never named.
+        FailingWriteCase{"LoopOfLinks", "loop-a", "loop-a", "Too many levels of symbolic links"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs `work` in a child process and gives how the child ended.
+int statusOfChild(const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+bool fileSystemHasUnnamedFiles(const fs::path& directory) {
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// Until commit the file being written has no name where the file system
+// allows it: nothing can be left behind.
+TEST_F(FileIoTest, UnnamedTemporaryFileIsInvisibleUntilCommit) {
+    if (!fileSystemHasUnnamedFiles(directory_)) GTEST_SKIP() << "this file system has no unnamed files";
+    common::AtomicFileWriter writer(directory_ / "out.html");
+    writer.write("bytes");
+    EXPECT_TRUE(entries().empty());
+    writer.commit();
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.html"});
+}
+
+// A run ended by a signal while it writes leaves the old file and nothing
+// else, and ends by that signal.
+struct InterruptCase {
+    const char* name;
+    common::TemporaryFile kind;
+    int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class InterruptTest : public FileIoTest, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, LeavesNothingBehind) {
+    const InterruptCase& c = GetParam();
+    if (c.kind == common::TemporaryFile::unnamedWherePossible && !fileSystemHasUnnamedFiles(directory_))
+        GTEST_SKIP() << "this file system has no unnamed files";
+    const fs::path target = directory_ / "out.html";
+    common::writeFileAtomically(target, "old");
+    const int status = statusOfChild([&] {
+        common::AtomicFileWriter writer(target, c.kind);
+        writer.write(std::string(1 << 20, 'x'));
+        ::raise(c.signal);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.html"});
+    EXPECT_EQ(common::readWholeFile(target), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIo, InterruptTest,
+    testing::Values(InterruptCase{"UnnamedKilled", common::TemporaryFile::unnamedWherePossible, SIGKILL},
+                    InterruptCase{"UnnamedTerminated", common::TemporaryFile::unnamedWherePossible, SIGTERM},
+                    InterruptCase{"NamedInterrupted", common::TemporaryFile::named, SIGINT},
+                    InterruptCase{"NamedTerminated", common::TemporaryFile::named, SIGTERM},
+                    InterruptCase{"NamedHungUp", common::TemporaryFile::named, SIGHUP}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An existing file that the user may not write is refused as opening it for
+// writing would be, although the folder would let a rename replace it. As
+// root the check runs as an ordinary user, since root may write any file.
+TEST_F(FileIoTest, FileThatMayNotBeWrittenIsNotReplaced) {
+    const fs::path target = directory_ / "read-only.html";
+    common::writeFileAtomically(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(directory_, fs::perms::all);
+    constexpr uid_t nobody = 65534;
+    const int status = statusOfChild([&] {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+        const std::string message = errorOf([&] { common::writeFileAtomically(target, "new"); });
+        ::_exit(message == "cannot write " + target.string() + ": Permission denied" ? 0 : message == "(no error)" ? 1 : 2);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: another error";
+    EXPECT_EQ(common::readWholeFile(target), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"read-only.html"});
+}
+
+// The file that standard output (or error) is redirected to, named as the
+// target: written into through the stream, after what the stream already
+// holds, never replaced by a new file the stream no longer reaches.
+TEST_F(FileIoTest, StandardStreamNamedAsTargetIsWrittenIntoTheStream) {
+    const fs::path redirected = directory_ / "redirected.txt";
+    struct Case {
+        int stream;
+        std::string target;
+    } cases[] = {
+        {STDOUT_FILENO, "/dev/stdout"},
+        {STDOUT_FILENO, "/proc/self/fd/1"},
+        {STDOUT_FILENO, redirected.string()},
+        {STDERR_FILENO, "/dev/stderr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::ofstream(redirected, std::ios::binary) << "printed before\n";
+        const auto before = fs::status(redirected);
+        struct stat was {};
+        ::stat(redirected.c_str(), &was);
+
+        std::fflush(nullptr);
+        const int saved = ::dup(c.stream);
+        const int fd = ::open(redirected.c_str(), O_WRONLY | O_APPEND);
+        ::dup2(fd, c.stream);
+        ::close(fd);
+        const std::string message = errorOf([&] { common::writeFileAtomically(c.target, "result"); });
+        ::dup2(saved, c.stream);
+        ::close(saved);
+
+        EXPECT_EQ(message, "(no error)");
+        struct stat now {};
+        ::stat(redirected.c_str(), &now);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the file was replaced";
+        EXPECT_EQ(common::readWholeFile(redirected), "printed before\nresult");
+        EXPECT_EQ(entries(), std::vector<std::string>{"redirected.txt"});
+    }
+}
 
 TEST_F(FileIoTest, ReadErrorsNameThePathAndTheReason) {
     const std::string missing = (directory_ / "missing.txt").string();
