@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/file_io.h"
@@ -48,6 +52,60 @@ constexpr std::array<std::pair<std::string_view, std::int32_t>, 3> underlineTabl
     {"bottom", 720},
 }};
 
+// Every message that the command line adds to what the program has always
+// printed: the reasons for refusing a command line or an output, and warnings.
+// They go to standard error, one line each.
+namespace wording {
+
+std::string join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
+std::string unknownOption(std::string_view argument) { return join({"unknown option ", argument}); }
+
+std::string givenTwice(std::string_view longName) { return join({"--", longName, " given twice"}); }
+
+std::string needsValue(std::string_view longName) { return join({"--", longName, " needs a value"}); }
+
+std::string underlineValues() { return "--underline takes top, middle or bottom"; }
+
+// A short option followed by its value as a separate argument: the value
+// would be taken as the input instead.
+std::string valueNotAttached(std::string_view shortName, std::string_view longName, std::string_view value) {
+    return join({"-", shortName, " takes its value attached (-", shortName, value, ") or as --", longName, "=", value});
+}
+
+std::string leftOver(std::string_view argument) {
+    return join({"only one input can be given: ", argument, " is left over"});
+}
+
+std::string defaultOutputExists(std::string_view path) {
+    return join({path, " already exists and is not replaced by default; name it with --output=", path,
+                 " to replace it"});
+}
+
+std::string outputIsInput(std::string_view output, std::string_view input) {
+    return join({"the output ", output, " is the input ", input, "; it is not replaced"});
+}
+
+std::string scriptCut(std::string_view path, std::size_t line, std::size_t bytesLeft, std::size_t filesLeft) {
+    std::string text = join({path, " line ", std::to_string(line), ": a NUL byte ends the script here; the ",
+                             std::to_string(bytesLeft), " bytes after it"});
+    if (filesLeft > 0)
+        text += join({" (", std::to_string(filesLeft), filesLeft == 1 ? " later file)" : " later files)"});
+    return text + " are left out";
+}
+
+std::string standardOutputFailed(int error) {
+    std::string text = "cannot write the standard output";
+    if (error != 0) text += join({": ", std::strerror(error)});
+    return text;
+}
+
+}  // namespace wording
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
     return a.size() == b.size() &&
@@ -81,9 +139,17 @@ std::optional<OptionArgument> parseOptionArgument(const std::string& arg) {
     return OptionArgument{rest.substr(0, 1), rest.substr(1)};
 }
 
+// A short text option written alone ("-o"), and the argument after it: the
+// value the author most likely meant, which the option does not take.
+struct DetachedValue {
+    const OptionSpec* spec;
+    std::string next;
+};
+
 // Takes one option out of the argument list. Returns false when a text option
 // lacks its value (an unusable command line).
-bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandLine& result) {
+bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandLine& result,
+                std::vector<DetachedValue>& detached) {
     for (std::size_t i = 0; i < list.size();) {
         if (list[i] == "--") break;
         auto parsed = parseOptionArgument(list[i]);
@@ -92,6 +158,7 @@ bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandL
             ++i;
             continue;
         }
+        const bool shortAlone = list[i].size() == 2;
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         if (spec.kind == OptionKind::flag) {
             if (spec.longName == "print") result.options.print = true;
@@ -103,8 +170,12 @@ bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandL
         std::string value;
         if (parsed->value) {
             value = *parsed->value;
+            if (shortAlone && i < list.size()) detached.push_back({&spec, list[i]});
         } else {
-            if (i >= list.size()) return false;
+            if (i >= list.size()) {
+                result.reason = wording::needsValue(spec.longName);
+                return false;
+            }
             value = list[i];
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -113,6 +184,28 @@ bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandL
         else if (spec.longName == "underline") result.underlineText = value;
     }
     return true;
+}
+
+// Why an argument beginning with "-" is left after the options were taken.
+std::string unusableOptionReason(const std::string& argument) {
+    if (auto parsed = parseOptionArgument(argument)) {
+        for (const auto& spec : optionSpecs)
+            if (spec.kind == OptionKind::flag &&
+                (equalsIgnoringCase(parsed->name, spec.longName) || equalsIgnoringCase(parsed->name, spec.shortName)))
+                return wording::givenTwice(spec.longName);
+    }
+    return wording::unknownOption(argument);
+}
+
+// Why arguments after the input are refused: they would be ignored, and an
+// ignored argument is usually a slip that makes the run write somewhere the
+// author did not mean ("-o new.txt" leaves "-o" empty, so the default output
+// would be replaced).
+std::string leftOverReason(const std::vector<std::string>& remaining, const std::vector<DetachedValue>& detached) {
+    for (const auto& slip : detached)
+        if (std::find(remaining.begin(), remaining.end(), slip.next) != remaining.end())
+            return wording::valueNotAttached(slip.spec->shortName, slip.spec->longName, slip.next);
+    return wording::leftOver(remaining[1]);
 }
 
 bool isAbsolutePath(std::string_view path) {
@@ -158,9 +251,133 @@ int printUsage(std::ostream& out, int exitCode) {
     return exitCode;
 }
 
+// The usage text, and the reason on standard error.
+int refuseCommandLine(std::ostream& out, std::ostream& err, const std::string& reason) {
+    if (!reason.empty()) err << reason << "\n";
+    return printUsage(out, 1);
+}
+
 int notFound(std::ostream& out, const std::string& path) {
     out << nscr::toShiftJis(path) << " Not Found.\n";
     return 2;
+}
+
+int refuse(std::ostream& err, const std::string& reason) {
+    err << reason << "\n";
+    return 1;
+}
+
+// The files a folder's scripts may be named, in the order they are joined,
+// and the path a folder holding none of them is reported by. Names that are
+// missing, or that name a folder, are skipped; anything else is taken, so
+// that reading refuses what is not a regular file (a device, a pipe) instead
+// of leaving it out without a word.
+struct FolderScripts {
+    std::vector<std::string> paths;
+    std::string firstLookedFor;
+};
+
+FolderScripts findFolderScripts(const std::string& directory) {
+    FolderScripts scripts;
+    for (int n = 0; n < 100; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d.txt", n);
+        std::string path = joinPath(directory, name);
+        if (scripts.firstLookedFor.empty()) scripts.firstLookedFor = path;
+        if (exists(path) && !isDirectory(path)) scripts.paths.push_back(std::move(path));
+    }
+    return scripts;
+}
+
+// Where one input file's bytes sit in the joined input.
+struct InputPiece {
+    std::string path;
+    std::size_t start;
+    std::size_t size;
+};
+
+// The line end a script uses: that of its first line, CR LF for a script of
+// one line.
+std::string_view lineEndOf(std::string_view text) {
+    const std::size_t lf = text.find('\n');
+    const std::size_t cr = text.find('\r', 0);
+    if (cr != std::string_view::npos && cr < lf) return cr + 1 == lf ? "\r\n" : "\r";
+    if (lf != std::string_view::npos) return "\n";
+    return "\r\n";
+}
+
+bool endsWithLineEnd(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// A folder's scripts joined in order. A file that does not end with a line
+// end is followed by one (in the file's own convention), so that its last
+// line and the next file's first line stay two lines.
+std::string joinFolderScripts(const std::vector<std::string>& paths, std::vector<InputPiece>& pieces) {
+    std::string bytes;
+    std::uintmax_t total = 0;
+    for (const auto& path : paths) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (!error) total += size + 2;
+    }
+    bytes.reserve(static_cast<std::size_t>(total));
+    std::string_view pendingLineEnd;
+    for (const auto& path : paths) {
+        bytes += pendingLineEnd;
+        const std::size_t start = bytes.size();
+        common::appendWholeFile(path, bytes);
+        const std::size_t size = bytes.size() - start;
+        if (size == 0) {
+            bytes.resize(start - pendingLineEnd.size());
+            continue;
+        }
+        const std::string_view text(bytes.data() + start, size);
+        pendingLineEnd = endsWithLineEnd(text) ? std::string_view() : lineEndOf(text);
+        pieces.push_back({path, start, size});
+    }
+    return bytes;
+}
+
+// The script ends at its first NUL byte: say where, and how much of the input
+// is left out, since in a folder that can be every later file.
+void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, std::ostream& err) {
+    const void* found = std::memchr(bytes.data(), '\0', bytes.size());
+    if (!found) return;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    std::size_t index = 0;
+    while (index + 1 < pieces.size() && pieces[index + 1].start <= at) ++index;
+    const InputPiece& piece = pieces[index];
+    std::size_t line = 1;
+    for (std::size_t i = piece.start; i < at; ++i) {
+        if (bytes[i] == '\n') ++line;
+        else if (bytes[i] == '\r' && bytes[i + 1] != '\n') ++line;
+    }
+    std::size_t left = piece.start + piece.size - at - 1;
+    for (std::size_t later = index + 1; later < pieces.size(); ++later) left += pieces[later].size;
+    err << wording::scriptCut(piece.path, line, left, pieces.size() - index - 1) << "\n";
+}
+
+// The input file that the output names, however spelled (through links, as a
+// hard link, with other separators): the same device and file number.
+std::optional<std::string> inputNamedAsOutput(const std::vector<std::string>& inputs, const std::string& output) {
+    struct stat target {};
+    if (::stat(output.c_str(), &target) != 0) return std::nullopt;
+    for (const auto& input : inputs) {
+        struct stat file {};
+        if (::stat(input.c_str(), &file) == 0 && file.st_dev == target.st_dev && file.st_ino == target.st_ino)
+            return input;
+    }
+    return std::nullopt;
+}
+
+// Refuses an output that would replace the input (the input could never be
+// got back); a printed result replaces nothing.
+std::optional<int> refuseOutput(const Options& options, const std::vector<std::string>& inputs, std::ostream& err) {
+    if (options.print) return std::nullopt;
+    if (auto input = inputNamedAsOutput(inputs, options.output))
+        return refuse(err, wording::outputIsInput(options.output, *input));
+    return std::nullopt;
 }
 
 int runReverse(CommandLine& line, const std::string& programDirectory, std::ostream& out,
@@ -171,21 +388,18 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
         input = joinPath(input, reverseInputName);
         if (!exists(input) || !isRegularFile(input)) return notFound(out, input);
     }
-    const common::FileContents contents(input);
-    if (line.options.output.empty()) line.options.output = joinPath(programDirectory, reverseOutputName);
-    return conversions.reverse(line.options, contents.bytes(), out, err);
-}
-
-// "00.txt" to "99.txt" of the folder, joined byte for byte; missing names skipped.
-std::string readNumberedScripts(const std::string& directory) {
-    std::string bytes;
-    for (int n = 0; n < 100; ++n) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%02d.txt", n);
-        std::string path = joinPath(directory, name);
-        if (exists(path) && isRegularFile(path)) bytes += common::readWholeFile(path);
+    if (line.options.output.empty()) {
+        line.options.output = joinPath(programDirectory, reverseOutputName);
+        // The default output is, in the usual layout, the author's own
+        // script: only an output named on purpose replaces a file.
+        std::error_code error;
+        if (!line.options.print && fs::symlink_status(line.options.output, error).type() != fs::file_type::not_found)
+            return refuse(err, wording::defaultOutputExists(line.options.output));
     }
-    return bytes;
+    if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
+    const common::FileContents contents(input);
+    out.flush();
+    return conversions.reverse(line.options, contents.bytes(), out, err);
 }
 
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
@@ -194,14 +408,26 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         std::string key = lowerAscii(line.underlineText);
         auto entry = std::find_if(underlineTable.begin(), underlineTable.end(),
                                   [&](const auto& row) { return row.first == key; });
-        if (entry == underlineTable.end()) return printUsage(out, 1);
+        if (entry == underlineTable.end()) return refuseCommandLine(out, err, wording::underlineValues());
         line.options.underline = entry->second;
     }
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, forwardOutputName);
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input);
-    if (isDirectory(input)) return conversions.forward(line.options, readNumberedScripts(input), out, err);
+    if (isDirectory(input)) {
+        FolderScripts scripts = findFolderScripts(input);
+        if (scripts.paths.empty()) return notFound(out, scripts.firstLookedFor);
+        if (auto refused = refuseOutput(line.options, scripts.paths, err)) return *refused;
+        std::vector<InputPiece> pieces;
+        const std::string bytes = joinFolderScripts(scripts.paths, pieces);
+        warnOfNul(bytes, pieces, err);
+        out.flush();
+        return conversions.forward(line.options, bytes, out, err);
+    }
+    if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
     const common::FileContents contents(input);
+    warnOfNul(contents.bytes(), {{input, 0, contents.bytes().size()}}, err);
+    out.flush();
     return conversions.forward(line.options, contents.bytes(), out, err);
 }
 
@@ -209,7 +435,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         const std::optional<std::string>& programDirectoryOverride) {
     if (args.size() <= 1) return printUsage(out, 1);
     CommandLine line = readCommandLine(args);
-    if (!line.usable) return printUsage(out, 1);
+    if (!line.usable) return refuseCommandLine(out, err, line.reason);
     if (line.version) return printUsage(out, 0);
     if (line.remaining.empty()) return printUsage(out, 1);
     const std::string programDirectory =
@@ -223,8 +449,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 CommandLine readCommandLine(const std::vector<std::string>& args) {
     CommandLine result;
     std::vector<std::string> list(args.begin() + (args.empty() ? 0 : 1), args.end());
+    std::vector<DetachedValue> detached;
     for (const auto& spec : optionSpecs) {
-        if (!scanOption(spec, list, result)) {
+        if (!scanOption(spec, list, result, detached)) {
             result.usable = false;
             return result;
         }
@@ -233,8 +460,13 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         if (arg == "--") break;
         if (!arg.empty() && arg[0] == '-') {
             result.usable = false;
+            result.reason = unusableOptionReason(arg);
             break;
         }
+    }
+    if (result.usable && list.size() > 1) {
+        result.usable = false;
+        result.reason = leftOverReason(list, detached);
     }
     result.remaining = std::move(list);
     return result;
@@ -276,12 +508,23 @@ Conversions defaultConversions() {
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const Conversions& conversions,
                    const std::optional<std::string>& programDirectory) {
+    int exitCode;
     try {
-        return run(args, out, err, conversions, programDirectory);
+        exitCode = run(args, out, err, conversions, programDirectory);
     } catch (const std::exception& error) {
         out << "error: " << nscr::toShiftJis(error.what()) << "\n";
-        return 1;
+        exitCode = 1;
     }
+    // What was printed may still wait in a buffer: a full disk, a closed
+    // standard output or a reader that went away shows only now, and a run
+    // whose printed result was lost has not succeeded.
+    errno = 0;
+    out.flush();
+    if (!out) {
+        err << wording::standardOutputFailed(errno) << "\n";
+        if (exitCode == 0) exitCode = 1;
+    }
+    return exitCode;
 }
 
 }  // namespace sceneport

@@ -20,6 +20,7 @@ struct CommandLine {
     std::string underlineText;          // raw --underline text, empty unless given
     std::vector<std::string> remaining; // arguments left after the options (program path excluded)
     bool usable = true;
+    std::string reason;                 // why the command line is unusable, in one line
 };
 
 CommandLine readCommandLine(const std::vector<std::string>& args);
@@ -30,7 +31,9 @@ std::string usageText();
 // Entries that receive the options and the input bytes; tests substitute
 // their own to see what the command line hands over.
 // `out` receives what the specified console output holds (reports, printed
-// results); `err` receives warnings that are additions to it.
+// results); `err` receives warnings that are additions to it, and the reasons
+// for refusing a command line or an output. A failure to write `out` is
+// reported on `err` and makes the exit code 1, never 0.
 using Conversion = std::function<int(const Options&, std::string_view, std::ostream& out, std::ostream& err)>;
 struct Conversions {
     Conversion forward;

@@ -9,6 +9,8 @@
 #   stdout      the expected standard output, byte for byte (absent: not checked);
 #               @APP@ stands for the program's folder, here and in args
 #   stderr      the expected standard error, likewise (absent: not checked)
+#   stdout-to   where standard output goes instead of a file: "full" (/dev/full),
+#               "closed", or "gone" (a pipe whose reader has already ended)
 #   files/      files expected beside the program after the run, byte for byte
 #   absent      names that must not exist beside the program after the run
 # Every .html file the run wrote (new, or changed from input/) must be
@@ -27,8 +29,19 @@ args=()
 if [ -f "$case_dir/args" ]; then
   while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"
 fi
-(cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > "$work/stdout" 2> "$work/stderr")
+stdout_to=$(cat "$case_dir/stdout-to" 2>/dev/null || echo file)
+case $stdout_to in
+  file) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > "$work/stdout" 2> "$work/stderr") ;;
+  full) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > /dev/full 2> "$work/stderr") ;;
+  closed) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" >&- 2> "$work/stderr") ;;
+  gone)
+    exec 5> >(:)
+    wait $!  # the reader has ended: every write to the pipe fails
+    (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" >&5 2> "$work/stderr") ;;
+  *) echo "unknown stdout-to $stdout_to"; exit 1 ;;
+esac
 rc=$?
+[ "$stdout_to" = gone ] && exec 5>&-
 status=0
 expected_rc=$(cat "$case_dir/rc")
 if [ "$rc" != "$expected_rc" ]; then

@@ -65,25 +65,37 @@ protected:
 
 TEST_F(CommandLineTest, UsageTextAndExitCodesOfUnusableCommandLines) {
     write("00.txt", "x");
+    write("main.html", "<html/>");
     const std::string usage = sceneport::usageText();
     struct Case {
         std::vector<std::string> args;
         int exitCode;
+        std::string reason;  // the line on standard error
     } cases[] = {
-        {{}, 1},                                   // nothing at all
-        {{"-p"}, 1},                               // no input left after the options
-        {{"-v"}, 0},
-        {{"-v", "anything", "--underline=center"}, 0},  // underline not looked at with -v
-        {{"-v", "--bogus"}, 1},                    // read before the version flag
-        {{"-p", "-p", "00.txt"}, 1},               // a flag taken once; the second is unknown
-        {{"--output"}, 1},                         // text option without value
-        {{"--underline=center", "00.txt"}, 1},
-        {{"-q", "00.txt"}, 1},
+        {{}, 1, ""},                                   // nothing at all
+        {{"-p"}, 1, ""},                               // no input left after the options
+        {{"-v"}, 0, ""},
+        {{"-v", "anything", "--underline=center"}, 0, ""},  // underline not looked at with -v
+        {{"-v", "--bogus"}, 1, "unknown option --bogus\n"},  // read before the version flag
+        {{"-p", "-p", "00.txt"}, 1, "--print given twice\n"},  // a flag taken once; the second is left
+        {{"--output"}, 1, "--output needs a value\n"},
+        {{"--underline=center", "00.txt"}, 1, "--underline takes top, middle or bottom\n"},
+        {{"-q", "00.txt"}, 1, "unknown option -q\n"},
+        // Arguments that would be ignored: the commonest slip would replace
+        // the default output (in reverse, the author's script).
+        {{"-x", "main.html", "-o", "new.txt"}, 1, "-o takes its value attached (-onew.txt) or as --output=new.txt\n"},
+        {{"-o", "out.html", "00.txt"}, 1, "-o takes its value attached (-oout.html) or as --output=out.html\n"},
+        {{"00.txt", "-c", "Title"}, 1, "-c takes its value attached (-cTitle) or as --caption=Title\n"},
+        {{"00.txt", "other.txt"}, 1, "only one input can be given: other.txt is left over\n"},
+        {{"--", "-p"}, 1, "only one input can be given: -p is left over\n"},
+        {{"-v", "a", "b"}, 1, "only one input can be given: b is left over\n"},
     };
     for (const auto& c : cases) {
         auto result = run(c.args);
-        EXPECT_EQ(result.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(result.output, usage) << ::testing::PrintToString(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.output, usage);
+        EXPECT_EQ(result.errors, c.reason);
         EXPECT_FALSE(result.handed.called);
     }
 }
@@ -169,11 +181,9 @@ TEST_F(CommandLineTest, ShortOutputWithoutTextLeavesTheNextArgumentAsInput) {
 
 TEST_F(CommandLineTest, DoubleDashEndsOptionsAndCanBeTheInput) {
     write("--", "dashes");
-    write("-p", "minus p");
-    EXPECT_EQ(run({"--"}).handed.bytes, "dashes");
-    auto result = run({"--", "-p"});
+    auto result = run({"-p", "--"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_FALSE(result.handed.options.print);
+    EXPECT_TRUE(result.handed.options.print);
     EXPECT_EQ(result.handed.bytes, "dashes");
 }
 
@@ -188,7 +198,7 @@ TEST_F(CommandLineTest, InputPathsResolveAgainstTheProgramDirectory) {
     EXPECT_FALSE(missing.handed.called);
 }
 
-TEST_F(CommandLineTest, ForwardDirectoryJoinsNumberedScriptsByteForByte) {
+TEST_F(CommandLineTest, ForwardDirectoryJoinsNumberedScripts) {
     write("game/10.txt", "ten\n");
     write("game/00.txt", "zero-without-line-end");
     write("game/02.txt", "two\n");
@@ -197,13 +207,177 @@ TEST_F(CommandLineTest, ForwardDirectoryJoinsNumberedScriptsByteForByte) {
     fs::create_directories(dir / "game/05.txt");  // a folder, not a regular file
     auto result = run({"game"});
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.handed.bytes, "zero-without-line-endtwo\nten\n");
+    EXPECT_EQ(result.handed.bytes, "zero-without-line-end\r\ntwo\nten\n");
+}
 
+// A file that does not end with a line end is followed by one in its own
+// convention, so that its last line and the next file's first line (a label,
+// say) stay two lines; the last file and empty files get none.
+TEST_F(CommandLineTest, FolderFilesWithoutFinalLineEndAreNotGlued) {
+    struct Case {
+        std::vector<std::string> files;  // 00.txt, 01.txt, ...
+        std::string joined;
+    } cases[] = {
+        {{"a\r\nb", "*label\r\n"}, "a\r\nb\r\n*label\r\n"},
+        {{"a\nb", "*label\n"}, "a\nb\n*label\n"},
+        {{"a\rb", "*label"}, "a\rb\r*label"},
+        {{"one line", "", "*label"}, "one line\r\n*label"},
+        {{"a\r\n", "b"}, "a\r\nb"},
+        {{"", "b"}, "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        fs::remove_all(dir / "game");
+        for (std::size_t i = 0; i < c.files.size(); ++i) write("game/0" + std::to_string(i) + ".txt", c.files[i]);
+        auto result = run({"game"});
+        ASSERT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.handed.bytes, c.joined);
+    }
+}
+
+// A folder holding none of the scripts is reported like a missing input,
+// by the first name looked for; nothing is converted.
+TEST_F(CommandLineTest, FolderWithoutScriptsIsNotFound) {
     fs::create_directories(dir / "empty");
-    auto empty = run({"empty"});
-    EXPECT_EQ(empty.exitCode, 0);
-    EXPECT_TRUE(empty.handed.called);
-    EXPECT_EQ(empty.handed.bytes, "");
+    write("others/1.txt", "not a numbered name\n");
+    fs::create_directories(dir / "others/00.txt");
+    for (const std::string folder : {"empty", "others"}) {
+        auto result = run({folder});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.output, (dir / folder / "00.txt").string() + " Not Found.\n");
+        EXPECT_FALSE(result.handed.called);
+    }
+}
+
+// A NUL byte ends the script: standard error says in which file and line,
+// and how much is left out.
+TEST_F(CommandLineTest, NulByteThatCutsTheScriptIsReported) {
+    write("one.txt", std::string("a\r\nb\nc\0tail", 11));
+    write("game/00.txt", "first\r\n");
+    write("game/01.txt", std::string("x\r\ny\0z\r\n", 9));
+    write("game/02.txt", "later\r\n");
+    write("game/03.txt", "last");
+    struct Case {
+        std::string input;
+        std::string warning;
+    } cases[] = {
+        {"one.txt", (dir / "one.txt").string() +
+                        " line 3: a NUL byte ends the script here; the 4 bytes after it are left out\n"},
+        {"game", (dir / "game/01.txt").string() +
+                     " line 2: a NUL byte ends the script here; the 15 bytes after it (2 later files) are left out\n"},
+    };
+    for (const auto& c : cases) {
+        auto result = run({c.input});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errors, c.warning);
+        EXPECT_TRUE(result.handed.called);
+    }
+    write("clean.txt", "no nul\r\n");
+    EXPECT_EQ(run({"clean.txt"}).errors, "");
+}
+
+// The default output of the reverse direction is, in the usual layout, the
+// author's own script: it is never replaced. A named output still is, and a
+// printed result replaces nothing.
+TEST_F(CommandLineTest, ReverseDefaultOutputDoesNotReplaceAFile) {
+    write("main.html", "<html/>");
+    write("00.txt", "the author's script");
+    auto refused = run({"-x", "main.html"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.output, "");
+    const std::string path = (dir / "00.txt").string();
+    EXPECT_EQ(refused.errors, path + " already exists and is not replaced by default; name it with --output=" + path +
+                                  " to replace it\n");
+    EXPECT_FALSE(refused.handed.called);
+
+    EXPECT_TRUE(run({"-x", "main.html", "--output=" + path}).handed.called);
+    EXPECT_TRUE(run({"-x", "main.html", "-p"}).handed.called);
+    fs::remove(dir / "00.txt");
+    fs::create_symlink("nowhere.txt", dir / "00.txt");  // even a link to nothing
+    EXPECT_EQ(run({"-x", "main.html"}).exitCode, 1);
+}
+
+// An output that is the input, however spelled, is refused: the input could
+// never be got back.
+TEST_F(CommandLineTest, OutputThatIsTheInputIsRefused) {
+    write("00.txt", "script");
+    write("game/00.txt", "zero");
+    write("game/02.txt", "two");
+    write("main.html", "<html/>");
+    fs::create_symlink("00.txt", dir / "link.txt");
+    fs::create_hard_link(dir / "00.txt", dir / "hard.txt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        std::string input;
+    } cases[] = {
+        {{"00.txt"}, (dir / "00.txt").string(), (dir / "00.txt").string()},
+        {{"00.txt"}, (dir / "game/../00.txt").string(), (dir / "00.txt").string()},
+        {{"00.txt"}, (dir / "link.txt").string(), (dir / "00.txt").string()},
+        {{"00.txt"}, (dir / "hard.txt").string(), (dir / "00.txt").string()},
+        {{"game"}, (dir / "game/02.txt").string(), (dir / "game/02.txt").string()},
+        {{"-x", "main.html"}, (dir / "main.html").string(), (dir / "main.html").string()},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--output=" + c.output);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto result = run(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "the output " + c.output + " is the input " + c.input + "; it is not replaced\n");
+        EXPECT_FALSE(result.handed.called);
+        args.push_back("-p");
+        EXPECT_TRUE(run(args).handed.called);
+    }
+}
+
+// An input that is not a regular file is refused before it is read, whether
+// named directly, through a link or as a folder's script.
+TEST_F(CommandLineTest, InputThatIsNoRegularFileIsRefused) {
+    fs::create_symlink("/dev/urandom", dir / "random.txt");
+    fs::create_directories(dir / "game");
+    fs::create_symlink("/dev/zero", dir / "game/00.txt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+    } cases[] = {
+        {{"/dev/zero"}, "/dev/zero"},
+        {{"random.txt"}, (dir / "random.txt").string()},
+        {{"game"}, (dir / "game/00.txt").string()},
+        {{"-x", "/dev/zero"}, "/dev/zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto result = run(c.args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "error: cannot read " + c.path + ": not a regular file\n");
+        EXPECT_FALSE(result.handed.called);
+    }
+}
+
+// A stream that takes no bytes, like a full disk or a closed standard output.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+// A printed result that could not be written is a failure, never exit 0.
+TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
+    write("00.txt", "x");
+    for (int conversionExit : {0, 10}) {
+        RefusingBuffer buffer;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        auto printing = [conversionExit](const Options&, std::string_view, std::ostream& o, std::ostream&) {
+            o << "the printed result\n";
+            return conversionExit;
+        };
+        const int code = sceneport::runCommandLine({"sceneport", "-p", "00.txt"}, out, err, {printing, printing},
+                                                   dir.string());
+        EXPECT_EQ(code, conversionExit == 0 ? 1 : conversionExit);
+        EXPECT_EQ(err.str().rfind("cannot write the standard output", 0), 0u) << err.str();
+    }
 }
 
 TEST_F(CommandLineTest, ReverseModeInputsAndDefaults) {
@@ -212,6 +386,7 @@ TEST_F(CommandLineTest, ReverseModeInputsAndDefaults) {
     fs::create_directories(dir / "nodoc");
 
     auto fromDirectory = run({"-x", "book", "--underline=center", "--caption=ignored"});
+    ASSERT_FALSE(fs::exists(dir / "00.txt"));
     ASSERT_EQ(fromDirectory.exitCode, 0) << fromDirectory.output;
     EXPECT_TRUE(fromDirectory.handed.reverse);
     EXPECT_EQ(fromDirectory.handed.bytes, "<html/>");

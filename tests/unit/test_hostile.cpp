@@ -164,7 +164,8 @@ TEST_P(LongLines, ConvertForwardAndBack) {
     const std::string document = read("main.html");
     EXPECT_EQ(countOf(document, c.piece), c.count);
 
-    const RunResult reverse = runOnSmallStack({"-x", "main.html"});
+    // Named: the default output does not replace the script converted.
+    const RunResult reverse = runOnSmallStack({"-x", "main.html", "--output=" + (dir / "00.txt").string()});
     ASSERT_EQ(reverse.exitCode, 0) << reverse.out.substr(0, 500);
     const std::string script = read("00.txt");
     ASSERT_EQ(script.rfind("*define\r\n", 0), 0u);
@@ -232,7 +233,7 @@ TEST_F(HostileTest, MillionNestedParagraphsStopWithOneLineError) {
     write("main.html", documentWith(repeat("<p>", 1000000) + "x" + repeat("</p>", 1000000)));
     write("00.txt", "old");
     const auto before = listing();
-    const RunResult reverse = run({"-x", "main.html"});
+    const RunResult reverse = run({"-x", "main.html", "--output=" + (dir / "00.txt").string()});
     EXPECT_EQ(reverse.exitCode, 1);
     EXPECT_EQ(reverse.out.rfind("error: ", 0), 0u) << reverse.out.substr(0, 500);
     EXPECT_NE(reverse.out.find("nested deeper than 100000 levels"), std::string::npos) << reverse.out.substr(0, 500);
@@ -314,7 +315,8 @@ TEST_P(FailingRun, LeavesExistingOutputAlone) {
     write(inputName, c.input);
     write(outputName, "old output");
     const auto before = listing();
-    const RunResult result = c.reverse ? run({"-x", inputName}) : run({inputName});
+    const std::string output = "--output=" + (dir / outputName).string();
+    const RunResult result = c.reverse ? run({"-x", inputName, output}) : run({inputName, output});
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.out.rfind(c.outputStart, 0), 0u) << result.out;
     EXPECT_EQ(read(outputName), "old output");
