@@ -1,0 +1,59 @@
+#pragma once
+// The navigation block of a choice: an optional heading (the question) and
+// its links (the answers), each link an element with its text.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "talebook/command.h"
+
+namespace talebook {
+
+class H1 final : public AttributeCommand {
+public:
+    static std::shared_ptr<H1> create(const Attributes& attributes, std::string text);
+    static std::shared_ptr<H1> fromTag(const Tag& tag);
+    static std::shared_ptr<H1> fromElement(const Tag& tag, std::string text);
+    std::string_view elementName() const override { return "h1"; }
+    Element toElement() const override;
+    void appendCompact(std::string& out) const override;
+    // Raises "Can not accept.": a heading is read through its Nav.
+    void accept(ContentsVisitor& visitor) const override;
+    void setText(std::string text) { text_ = std::move(text); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class A final : public AttributeCommand {
+public:
+    static std::shared_ptr<A> create(const Attributes& attributes, std::string text = {});
+    static std::shared_ptr<A> fromTag(const Tag& tag);
+    static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
+    std::string_view elementName() const override { return "a"; }
+    Element toElement() const override;
+    void appendCompact(std::string& out) const override;
+    void accept(ContentsVisitor& visitor) const override;
+    void setText(std::string text) { text_ = std::move(text); }
+    const std::string& text() const { return text_; }
+    std::optional<std::string_view> href() const { return getAttribute("href"); }
+    std::optional<std::string_view> cond() const { return getAttribute("cond"); }
+
+private:
+    std::string text_;
+};
+
+class Nav final : public Command {
+public:
+    std::shared_ptr<H1> heading;  // may be null
+    std::vector<std::shared_ptr<A>> links;
+    std::string_view elementName() const override { return "nav"; }
+    void appendTo(Element& parent) const override;
+    std::vector<std::string> toLines(unsigned indent) const override;
+    void writeLines(LineWriter& writer, unsigned indent) const override;
+    void accept(ContentsVisitor& visitor) const override;
+};
+
+}  // namespace talebook
