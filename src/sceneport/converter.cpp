@@ -21,6 +21,7 @@
 #include "sceneport/run.h"
 #include "sceneport/token_stream.h"
 #include "sceneport/variables.h"
+#include "sceneport/warnings.h"
 
 namespace sceneport {
 namespace {
@@ -101,22 +102,70 @@ bool isMessageToken(TokenType type) {
     }
 }
 
+bool isStatementSeparator(const Token& token) { return token.type == TokenType::operator_ && token.text == ":"; }
+
+// The parameters of a command word that has no handler: parameter tokens,
+// with the "," and spaces between them, up to a ":" or the first token that
+// is no parameter (text, ruby, a text control, a comment), which the loop
+// then handles as ever. Shown as text, they would be story text the script
+// never shows.
+void skipParameters(TokenStream& stream) {
+    const nscr::TokenList& tokens = stream.tokens();
+    while (stream.hasNext()) {
+        const Token& token = tokens[stream.position()];
+        const bool separator = token.type == TokenType::otherChar && token.text == ",";
+        if (isStatementSeparator(token) || (!separator && !nscr::isParameterType(token.type))) return;
+        stream.next();
+    }
+}
+
+// The rest of a line after a condition's command. The engine runs it only when
+// the condition holds (after a conditional jump, never), and the document can
+// make only a jump conditional: it gives no command, only its comment's
+// tb_nop. Returns whether anything but spaces, separators and a comment was
+// left out.
+bool leaveOutRestOfLine(TokenStream& stream, ForwardRun& run, CommandList& result) {
+    bool leftOut = false;
+    while (stream.hasNext()) {
+        const Token& token = stream.next();
+        if (token.type == TokenType::comment)
+            convertMessageToken(token, stream, run, result);
+        else if (token.type != TokenType::space && !isStatementSeparator(token))
+            leftOut = true;
+    }
+    return leftOut;
+}
+
 // One body line into its commands. Parameters a handler leaves unread go on
-// through the loop, so a word after a ":" is the next statement.
-void convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandList& result) {
+// through the loop, so a word after a ":" is the next statement. Returns
+// whether commands after a condition were left out.
+bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandList& result) {
     result.clear();
     TokenStream stream(tokens, run.aliases);
+    bool leftOut = false;
     while (stream.hasNext()) {
         const Token& token = stream.next();
         if (token.type == TokenType::symbol) {
             const auto& table = statements();
-            if (auto it = table.find(token.text); it != table.end()) it->second(stream, run, result);
+            auto it = table.find(token.text);
+            if (it == table.end()) {
+                skipParameters(stream);
+                continue;
+            }
+            it->second(stream, run, result);
+            if (token.text == "if") {
+                // A condition whose command is no jump gives a tb_nop, and
+                // its command word is left out already.
+                const bool jump = typeid(*result.back()) == typeid(talebook::A);
+                leftOut = leaveOutRestOfLine(stream, run, result) || !jump;
+            }
         } else if (isMessageToken(token.type)) {
             convertMessageToken(token, stream, run, result);
         } else if (token.type == TokenType::textCtrl) {
             if (CommandPtr wait = convertTextWait(token.text)) result.push_back(std::move(wait));
         }
     }
+    return leftOut;
 }
 
 bool isTextOrRuby(const CommandPtr& command) {
@@ -193,7 +242,8 @@ class ScriptWalker {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
 
-    void handle(const nscr::TokenList& tokens) {
+    // `lineNumber` counts from 1; warnings name it.
+    void handle(const nscr::TokenList& tokens, std::size_t lineNumber) {
         if (tokens.empty()) {
             if (state_ == State::body) {
                 // An empty line ends the connection between a text line and a
@@ -207,7 +257,7 @@ public:
         switch (state_) {
         case State::definition: definitionLine(tokens); break;
         case State::waitingForStart: startLine(tokens); break;
-        case State::body: bodyLine(tokens); break;
+        case State::body: bodyLine(tokens, lineNumber); break;
         }
     }
 
@@ -234,9 +284,9 @@ private:
         state_ = State::body;
     }
 
-    void bodyLine(const nscr::TokenList& tokens) {
+    void bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
         CommandList& commands = currentCommands_;
-        convertStatements(tokens, run_, commands);
+        if (convertStatements(tokens, run_, commands)) warnConditionalCommandsLeftOut(run_.warnings, lineNumber);
         bool previousRemoved = false;
         if (!commands.empty()) {
             if (commands.front()->elementName() == "nav")
@@ -379,7 +429,7 @@ int walkScript(const Options& options, std::string_view bytes, std::ostream& out
     for (std::size_t i = 0; reader.next(line); ++i) {
         tokenizeNumbered(line, i, tokens);
         try {
-            walker.handle(tokens);
+            walker.handle(tokens, i + 1);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {

@@ -147,7 +147,7 @@ TEST(Statements, LoopGoesOnAfterEachStatement) {
         {header + "stop:end", "tb_stop_allse tb_close"},
         {header + "bgmstop \"x\",bg \"a.png\",1", "tb_stopbgm img[id=bg src=a.png]"},
         {header + "wait 500 : stop ; done", "tb_wait[time=0.5] tb_stop_allse TBNop( done)"},
-        // A condition that is no jump consumes the word after it.
+        // A condition that is no jump consumes the rest of its line.
         {header + "if %0==1 stop", "TBNop()"},
         {header + "bg \"a.png\",1 テキスト", "img[id=bg src=a.png] Text(テキスト) br"},
         {header + "locate 5,1:テキスト@", "Text(テキスト)"},
@@ -173,6 +173,55 @@ TEST(Statements, WaitsInTextGiveWhatTheWaitCommandGives) {
         {header + "!w!d!s!sd", ""},
     });
     EXPECT_EQ(convert(header + "!w2500").document.toText(), convert(header + "wait 2500").document.toText());
+}
+
+// The parameters of a command word without a handler give nothing; what
+// follows a ":" or the first token that is no parameter is handled as ever.
+TEST(Statements, UnconvertedCommandsLeaveNothingBehind) {
+    expectCommands({
+        {header + "btnwait %0", ""},
+        {header + "csvwrite $0,$1,%0", ""},
+        {header + "btnwait %0:bgmstop", "tb_stopbgm"},
+        {header + "quake 3,200 ;c", "TBNop(c)"},
+        {header + "getparam %0, $1 , *a", ""},
+        {header + "指定：chr\\などの", "Text(指定：) Text(などの) br"},
+        {header + "foo %0 テキスト", "Text(テキスト) br"},
+        {header + "foo bar:テキスト", "Text(テキスト) br"},
+    });
+}
+
+// A condition never guards a document command it cannot carry: after a
+// condition whose command is no jump, and after a conditional jump, the line
+// gives only its comment's tb_nop, and a warning names the line.
+TEST(Statements, ConditionalCommandsNeverBecomeUnconditional) {
+    struct ConditionCase {
+        std::string line;
+        std::string commands;
+        bool warned;
+    };
+    const std::vector<ConditionCase> cases = {
+        {"if %51=0 mov %50,0:return", "TBNop()", true},
+        {"if %0>2 add %2,21:cselbtn 1,2,\"x\"", "TBNop()", true},
+        {"if %0==1 mov %1,2:end", "TBNop()", true},
+        {"if %0==1 mov %1,2 ;set", "TBNop() TBNop(set)", true},
+        {"if %0==1 stop", "TBNop()", true},
+        {"if %0==1 goto *a:bgmstop", "A[cond=save:i0==1 href=#a]()", true},
+        {"if %0==1 goto *a ;c", "A[cond=save:i0==1 href=#a]() TBNop(c)", false},
+        {"if %0==1 goto *a", "A[cond=save:i0==1 href=#a]()", false},
+        {"if %0==1 goto *a:テキスト!w500", "A[cond=save:i0==1 href=#a]()", true},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream warnings;
+        const ForwardResult result =
+            convertScriptToDocument(Options{}, nscr::toShiftJis(header + "テキスト\n" + c.line), out, &warnings);
+        ASSERT_EQ(result.exitCode, 0) << c.line << out.str();
+        EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br " + c.commands) << c.line;
+        EXPECT_EQ(warnings.str(), c.warned ? "warning: line 5: the commands after the condition are left out (a "
+                                             "document can only make a jump conditional)\n"
+                                           : "")
+            << c.line;
+    }
 }
 
 // Script text that holds markup characters or characters XML does not allow

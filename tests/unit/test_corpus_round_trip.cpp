@@ -49,7 +49,6 @@ struct CorpusCase {
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.script; }
 
 const std::string badParameters = "パラメータが不正です";
-const std::string unexpectedCode = "意図しないコードがあります";
 
 const CorpusCase cases[] = {
     // The English text "courtroom #1": "#" starts a colour, which takes six
@@ -69,9 +68,10 @@ const CorpusCase cases[] = {
     {"onscripter-en-test/0.color.txt", 0, ""},
     // "bg #AACCDD,10,800".
     {"onscripter-en-test/0.hana.txt", 10, "line 12: " + badParameters},
-    // The English text line "`I wonder if '`(悪/あく)`' ..." has the ASCII word
-    // "if": a condition, in which a ruby group has no place.
-    {"onscripter-en-test/0.jponly.txt", 10, "line 57: " + unexpectedCode},
+    // The English text line "`I wonder if '`(悪/あく)`' ..." starts with the
+    // word "I", which has no handler: "wonder" and "if" are its parameters
+    // and give nothing, so no condition is read there.
+    {"onscripter-en-test/0.jponly.txt", 0, ""},
     // "...lazy dog. FAIL!!!": "!" followed by "!" is no text control.
     {"onscripter-en-test/00.txt", 1, "error: 190: input 'd', 's', 'sd', 'w' follow '!'"},
     // A UTF-8 script read as Shift_JIS: the text "sao?\" has "?" (an array
