@@ -435,7 +435,9 @@ TEST_P(OverlappingTexts, NestedSameNamesCloseOnce) {
                        : name == "rb"  ? inContents("<ruby>" + inner + "</ruby>")
                                        : inContents(inner);
     Talebook document(text);
-    if (name == "a" || name == "tb_nop") EXPECT_EQ(document.commands.size(), 1u);
+    if (name == "a" || name == "tb_nop") {
+        EXPECT_EQ(document.commands.size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlappingTexts, testing::Values("a", "tb_nop", "title", "h1", "rb"));
