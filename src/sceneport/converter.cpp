@@ -149,6 +149,14 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
             const auto& table = statements();
             auto it = table.find(token.text);
             if (it == table.end()) {
+                // "notif" runs the rest of its line when its condition fails,
+                // which the document cannot say: the rest is left out as after
+                // a condition whose command is no jump.
+                if (token.text == "notif") {
+                    leaveOutRestOfLine(stream, run, result);
+                    leftOut = true;
+                    continue;
+                }
                 skipParameters(stream);
                 continue;
             }

@@ -209,6 +209,8 @@ TEST(Statements, ConditionalCommandsNeverBecomeUnconditional) {
         {"if %0==1 goto *a ;c", "A[cond=save:i0==1 href=#a]() TBNop(c)", false},
         {"if %0==1 goto *a", "A[cond=save:i0==1 href=#a]()", false},
         {"if %0==1 goto *a:テキスト!w500", "A[cond=save:i0==1 href=#a]()", true},
+        {"notif %0==1 mov %1,2:end", "", true},
+        {"notif %0==1 goto *a ;c", "TBNop(c)", true},
     };
     for (const auto& c : cases) {
         std::ostringstream out;
@@ -216,7 +218,8 @@ TEST(Statements, ConditionalCommandsNeverBecomeUnconditional) {
         const ForwardResult result =
             convertScriptToDocument(Options{}, nscr::toShiftJis(header + "テキスト\n" + c.line), out, &warnings);
         ASSERT_EQ(result.exitCode, 0) << c.line << out.str();
-        EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br " + c.commands) << c.line;
+        EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br" + (c.commands.empty() ? "" : " " + c.commands))
+            << c.line;
         EXPECT_EQ(warnings.str(), c.warned ? "warning: line 5: the commands after the condition are left out (a "
                                              "document can only make a jump conditional)\n"
                                            : "")
