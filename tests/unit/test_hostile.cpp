@@ -90,7 +90,7 @@ protected:
         std::ostringstream out;
         std::ostringstream err;
         const int exitCode = sceneport::runCommandLine(args, out, err, sceneport::defaultConversions(), dir.string());
-        return RunResult{exitCode, out.str()};
+        return RunResult{exitCode, out.str() + err.str()};
     }
 
     // The same on a thread with a small stack: a conversion that recursed once
