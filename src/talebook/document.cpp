@@ -9,7 +9,6 @@ namespace talebook {
 namespace {
 
 constexpr std::string_view newLine = "\r\n";
-constexpr std::string_view whiteSpace = "\t\n\v\f\r ";
 // The body is written at indent value 2, the contents' commands at 2 × 2.
 constexpr unsigned bodyIndent = 2;
 // A rough size of one written command, so that the text is rarely moved.
