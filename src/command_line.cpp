@@ -36,7 +36,7 @@ struct OptionSpec {
 };
 
 // Scanned in this order; each scan walks the whole argument list.
-constexpr std::array<OptionSpec, 7> optionSpecs{{
+constexpr std::array<OptionSpec, 8> optionSpecs{{
     {"output", "o", OptionKind::text},
     {"print", "p", OptionKind::flag},
     {"nonop", "n", OptionKind::flag},
@@ -44,6 +44,7 @@ constexpr std::array<OptionSpec, 7> optionSpecs{{
     {"underline", "u", OptionKind::text},
     {"version", "v", OptionKind::flag},
     {"tb2ns", "x", OptionKind::flag},
+    {"help", "h", OptionKind::flag},
 }};
 
 constexpr std::array<std::pair<std::string_view, std::int32_t>, 3> underlineTable{{
@@ -165,6 +166,7 @@ bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandL
             else if (spec.longName == "nonop") result.options.nonop = true;
             else if (spec.longName == "version") result.version = true;
             else if (spec.longName == "tb2ns") result.reverse = true;
+            else if (spec.longName == "help") result.help = true;
             return true;
         }
         std::string value;
@@ -220,19 +222,6 @@ std::string joinPath(std::string_view first, std::string_view second) {
     return joined;
 }
 
-std::string resolveInput(std::string_view input, std::string_view programDirectory) {
-    return isAbsolutePath(input) ? std::string(input) : joinPath(programDirectory, input);
-}
-
-// The folder that holds the program: from /proc/self/exe, or the first
-// argument made absolute when that is unavailable.
-std::string findProgramDirectory(const std::string& programPath) {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error || self.empty()) self = fs::absolute(programPath, error);
-    return self.parent_path().string();
-}
-
 bool exists(const std::string& path) {
     std::error_code error;
     return fs::exists(path, error);
@@ -245,6 +234,27 @@ bool isRegularFile(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
+
+// A relative input names a file in the program's folder first; one that names
+// nothing there is taken from the working directory, where a shell user
+// expects it. Where neither holds it, the program's folder is the path
+// reported as not found.
+std::string resolveInput(std::string_view input, std::string_view programDirectory) {
+    if (isAbsolutePath(input)) return std::string(input);
+    std::string inProgramDirectory = joinPath(programDirectory, input);
+    if (!exists(inProgramDirectory) && exists(std::string(input))) return std::string(input);
+    return inProgramDirectory;
+}
+
+// The folder that holds the program: from /proc/self/exe, or the first
+// argument made absolute when that is unavailable.
+std::string findProgramDirectory(const std::string& programPath) {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error || self.empty()) self = fs::absolute(programPath, error);
+    return self.parent_path().string();
+}
+
 
 int printUsage(std::ostream& out, int exitCode) {
     out << usageText();
@@ -436,7 +446,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (args.size() <= 1) return printUsage(out, 1);
     CommandLine line = readCommandLine(args);
     if (!line.usable) return refuseCommandLine(out, err, line.reason);
-    if (line.version) return printUsage(out, 0);
+    if (line.version || line.help) return printUsage(out, 0);
     if (line.remaining.empty()) return printUsage(out, 1);
     const std::string programDirectory =
         programDirectoryOverride ? *programDirectoryOverride : findProgramDirectory(args[0]);

@@ -16,6 +16,7 @@ namespace sceneport {
 struct CommandLine {
     Options options;
     bool version = false;
+    bool help = false;
     bool reverse = false;
     std::string underlineText;          // raw --underline text, empty unless given
     std::vector<std::string> remaining; // arguments left after the options (program path excluded)

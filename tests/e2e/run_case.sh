@@ -5,6 +5,8 @@
 #   args        the arguments, one per line (may be empty)
 #   input/      files (or symlinks to files) copied beside the program before the run (relative input
 #               paths and the default output resolve against the program's folder)
+#   cwd/        files copied into the working directory before the run (a relative input that names
+#               nothing beside the program is looked up there)
 #   rc          the expected exit code
 #   stdout      the expected standard output, byte for byte (absent: not checked);
 #               @APP@ stands for the program's folder, here and in args
@@ -25,6 +27,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/cwd"
 cp "$program" "$work/app/sceneport"
 if [ -d "$case_dir/input" ]; then cp -RL "$case_dir/input/." "$work/app/"; fi
+if [ -d "$case_dir/cwd" ]; then cp -RL "$case_dir/cwd/." "$work/cwd/"; fi
 args=()
 if [ -f "$case_dir/args" ]; then
   while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"

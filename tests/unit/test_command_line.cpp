@@ -77,6 +77,10 @@ TEST_F(CommandLineTest, UsageTextAndExitCodesOfUnusableCommandLines) {
         {{"-v"}, 0, ""},
         {{"-v", "anything", "--underline=center"}, 0, ""},  // underline not looked at with -v
         {{"-v", "--bogus"}, 1, "unknown option --bogus\n"},  // read before the version flag
+        {{"--help"}, 0, ""},
+        {{"-h"}, 0, ""},
+        {{"-H", "00.txt"}, 0, ""},  // asked for help: nothing converted
+        {{"--help", "--help"}, 1, "--help given twice\n"},
         {{"-p", "-p", "00.txt"}, 1, "--print given twice\n"},  // a flag taken once; the second is left
         {{"--output"}, 1, "--output needs a value\n"},
         {{"--underline=center", "00.txt"}, 1, "--underline takes top, middle or bottom\n"},
