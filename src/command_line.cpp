@@ -27,6 +27,13 @@ constexpr std::string_view forwardOutputName = "main.html";
 constexpr std::string_view reverseOutputName = "00.txt";
 constexpr std::string_view reverseInputName = "main.html";
 
+// The input path that names standard input, and the most read from it: a
+// stream may never end, and a script or document this large is no longer
+// one a person wrote.
+constexpr std::string_view standardInputPath = "-";
+constexpr std::string_view standardInputName = "standard input";
+constexpr std::size_t standardInputLimit = std::size_t{1} << 30;
+
 enum class OptionKind { text, flag };
 
 struct OptionSpec {
@@ -390,13 +397,26 @@ std::optional<int> refuseOutput(const Options& options, const std::vector<std::s
     return std::nullopt;
 }
 
+// The whole of standard input. The output is checked against the file that
+// standard input reads, if it is one.
+std::string readStandardInput() {
+    std::string bytes;
+    common::appendWholeStream(STDIN_FILENO, standardInputLimit, standardInputName, bytes);
+    return bytes;
+}
+constexpr std::string_view standardInputFile = "/dev/stdin";
+
 int runReverse(CommandLine& line, const std::string& programDirectory, std::ostream& out,
                std::ostream& err, const Conversions& conversions) {
-    std::string input = resolveInput(line.remaining.front(), programDirectory);
-    if (!exists(input)) return notFound(out, input);
-    if (isDirectory(input)) {
-        input = joinPath(input, reverseInputName);
-        if (!exists(input) || !isRegularFile(input)) return notFound(out, input);
+    const bool fromStandardInput = line.remaining.front() == standardInputPath;
+    std::string input =
+        fromStandardInput ? std::string(standardInputFile) : resolveInput(line.remaining.front(), programDirectory);
+    if (!fromStandardInput) {
+        if (!exists(input)) return notFound(out, input);
+        if (isDirectory(input)) {
+            input = joinPath(input, reverseInputName);
+            if (!exists(input) || !isRegularFile(input)) return notFound(out, input);
+        }
     }
     if (line.options.output.empty()) {
         line.options.output = joinPath(programDirectory, reverseOutputName);
@@ -407,6 +427,11 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
             return refuse(err, wording::defaultOutputExists(line.options.output));
     }
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
+    if (fromStandardInput) {
+        const std::string bytes = readStandardInput();
+        out.flush();
+        return conversions.reverse(line.options, bytes, out, err);
+    }
     const common::FileContents contents(input);
     out.flush();
     return conversions.reverse(line.options, contents.bytes(), out, err);
@@ -422,6 +447,13 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         line.options.underline = entry->second;
     }
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, forwardOutputName);
+    if (line.remaining.front() == standardInputPath) {
+        if (auto refused = refuseOutput(line.options, {std::string(standardInputFile)}, err)) return *refused;
+        const std::string bytes = readStandardInput();
+        warnOfNul(bytes, {{std::string(standardInputName), 0, bytes.size()}}, err);
+        out.flush();
+        return conversions.forward(line.options, bytes, out, err);
+    }
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input);
     if (isDirectory(input)) {
@@ -468,7 +500,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
     }
     for (const auto& arg : list) {
         if (arg == "--") break;
-        if (!arg.empty() && arg[0] == '-') {
+        if (!arg.empty() && arg[0] == '-' && arg != standardInputPath) {
             result.usable = false;
             result.reason = unusableOptionReason(arg);
             break;

@@ -1,5 +1,6 @@
 #include "common/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <system_error>
 #include <sys/mman.h>
@@ -87,6 +89,12 @@ void readExactly(int fd, char* into, std::size_t size, const std::filesystem::pa
     while (n < 0 && errno == EINTR);
     if (n < 0) throw fileError("cannot read", path, errno);
     if (n > 0) throw readError(path, "the file grew while it was read");
+}
+
+// Waits until a descriptor opened without blocking has something to read.
+void awaitInput(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    while (::poll(&request, 1, -1) < 0 && errno == EINTR) {}
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -465,6 +473,37 @@ void AtomicFileWriter::commit() {
         temporary_.clear();
     }
     if (err != 0) throw fileError("cannot write", path_, err);
+}
+
+void appendWholeStream(int descriptor, std::size_t limit, std::string_view name, std::string& bytes) {
+    constexpr std::size_t chunk = std::size_t{1} << 16;
+    const std::size_t start = bytes.size();
+    for (;;) {
+        const std::size_t read = bytes.size() - start;
+        // One byte past the limit is asked for, to tell a stream that ends
+        // exactly at the limit from one that goes on.
+        const std::size_t room = std::min(chunk, limit - read + 1);
+        const std::size_t end = bytes.size();
+        bytes.resize(end + room);
+        const ssize_t n = ::read(descriptor, bytes.data() + end, room);
+        if (n < 0) {
+            const int err = errno;
+            bytes.resize(end);
+            if (err == EINTR) continue;
+            if (err == EAGAIN || err == EWOULDBLOCK) {
+                awaitInput(descriptor);
+                continue;
+            }
+            throw fileError("cannot read", std::string(name), err);
+        }
+        bytes.resize(end + static_cast<std::size_t>(n));
+        if (n == 0) return;
+        if (bytes.size() - start > limit) {
+            bytes.resize(start);
+            throw std::runtime_error("cannot read " + std::string(name) + ": more than " + std::to_string(limit) +
+                                     " bytes, the most an input may hold");
+        }
+    }
 }
 
 }  // namespace common

@@ -46,6 +46,12 @@ private:
     std::unique_ptr<char[]> small_;  // the buffer of a small file
 };
 
+// Reads what a descriptor delivers (standard input, a pipe) until its end,
+// appended to `bytes`. A stream may never end (`yes |`): one that delivers
+// more than `limit` bytes is refused, named as `name`, once the limit is
+// passed, before it fills the memory.
+void appendWholeStream(int descriptor, std::size_t limit, std::string_view name, std::string& bytes);
+
 // Writes the bytes to a temporary file beside the target and renames it into
 // place, so that a failed or interrupted run never leaves a partial file and an
 // existing file is replaced only by a complete one.

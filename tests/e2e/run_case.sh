@@ -7,6 +7,7 @@
 #               paths and the default output resolve against the program's folder)
 #   cwd/        files copied into the working directory before the run (a relative input that names
 #               nothing beside the program is looked up there)
+#   stdin       what the program reads on standard input (absent: nothing, /dev/null)
 #   rc          the expected exit code
 #   stdout      the expected standard output, byte for byte (absent: not checked);
 #               @APP@ stands for the program's folder, here and in args
@@ -32,15 +33,17 @@ args=()
 if [ -f "$case_dir/args" ]; then
   while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"
 fi
+stdin_from=/dev/null
+if [ -f "$case_dir/stdin" ]; then stdin_from=$case_dir/stdin; fi
 stdout_to=$(cat "$case_dir/stdout-to" 2>/dev/null || echo file)
 case $stdout_to in
-  file) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > "$work/stdout" 2> "$work/stderr") ;;
-  full) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" > /dev/full 2> "$work/stderr") ;;
-  closed) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" >&- 2> "$work/stderr") ;;
+  file) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" > "$work/stdout" 2> "$work/stderr") ;;
+  full) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" > /dev/full 2> "$work/stderr") ;;
+  closed) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" >&- 2> "$work/stderr") ;;
   gone)
     exec 5> >(:)
     wait $!  # the reader has ended: every write to the pipe fails
-    (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" >&5 2> "$work/stderr") ;;
+    (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" >&5 2> "$work/stderr") ;;
   *) echo "unknown stdout-to $stdout_to"; exit 1 ;;
 esac
 rc=$?

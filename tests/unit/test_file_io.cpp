@@ -135,6 +135,52 @@ TEST_F(FileIoTest, InputThatIsNoRegularFileIsRefused) {
     }
 }
 
+// A stream is read to its end, up to the limit; one byte past it refuses the
+// input, so that an endless stream is cut off instead of filling the memory.
+TEST_F(FileIoTest, StreamIsReadWithinItsLimit) {
+    struct Case {
+        std::size_t size;   // bytes the stream delivers
+        std::size_t limit;
+        bool refused;
+    } cases[] = {
+        {0, 10, false},
+        {10, 10, false},
+        {11, 10, true},
+        {300000, 300000, false},  // several reads
+        {300001, 300000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        std::string content(c.size, 'a');
+        for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+        const fs::path path = directory_ / "stream";
+        { std::ofstream(path, std::ios::binary) << content; }
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        std::string bytes = "before";
+        const std::string error = errorOf([&] { common::appendWholeStream(fd, c.limit, "-", bytes); });
+        ::close(fd);
+        if (c.refused) {
+            EXPECT_EQ(error, "cannot read -: more than " + std::to_string(c.limit) +
+                                 " bytes, the most an input may hold");
+            EXPECT_EQ(bytes, "before");
+        } else {
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_EQ(bytes, "before" + content);
+        }
+    }
+}
+
+TEST_F(FileIoTest, EndlessStreamIsCutOffAtTheLimit) {
+    const int fd = ::open("/dev/zero", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string bytes;
+    const std::string error = errorOf([&] { common::appendWholeStream(fd, 1 << 20, "standard input", bytes); });
+    ::close(fd);
+    EXPECT_EQ(error, "cannot read standard input: more than 1048576 bytes, the most an input may hold");
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(FileIoTest, FileContentsOfAMissingFileFails) {
     try {
         const common::FileContents contents(directory_ / "missing.txt");
