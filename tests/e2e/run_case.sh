@@ -22,7 +22,7 @@
 # relative to the working directory would fail.
 set -u
 program=$1
-case_dir=$2
+case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/cwd"
