@@ -1,0 +1,254 @@
+#include "import/nscr/code_page_tables.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace nscr {
+namespace {
+
+// What the system converter makes of exactly these bytes on their own.
+struct Probe {
+    bool complete;
+    int error;
+    std::size_t consumed;
+    std::size_t size;
+    char out[16];
+
+    std::string_view bytes() const { return std::string_view(out, size); }
+    bool refused(int expected) const { return !complete && error == expected && consumed == 0; }
+};
+
+Probe probe(iconv_t cd, std::string_view input) {
+    Probe p{};
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* out = p.out;
+    std::size_t outLeft = sizeof p.out;
+    const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    p.error = result == static_cast<std::size_t>(-1) ? errno : 0;
+    p.complete = p.error == 0;
+    p.consumed = input.size() - inLeft;
+    p.size = sizeof p.out - outLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return p;
+}
+
+// Whether the system converter passes every ASCII byte unchanged, as both
+// directions do with pure-ASCII texts.
+bool keepsAscii(iconv_t cd) {
+    for (unsigned b = 0; b < 0x80; ++b) {
+        const char byte = static_cast<char>(b);
+        const Probe p = probe(cd, std::string_view(&byte, 1));
+        if (!p.complete || p.bytes() != std::string_view(&byte, 1)) return false;
+    }
+    return true;
+}
+
+// Every byte, and every pair of a lead byte and the byte after it. The system
+// converter decodes a byte on its own, or a lead byte with the byte after it,
+// or refuses the byte (one replacement, and the next byte starts afresh); a
+// lead byte at the end of the text is refused too.
+//
+// An entry holds up to three UTF-8 bytes in memory order, their count in bits
+// 24-27 and the input bytes they stand for in bits 28-31. A lead byte's entry
+// stands for no bytes and holds its row of pairs (or none yet); a pair that
+// the system converter treats otherwise is 0 and goes to it.
+// The bytes as the low bytes of a word, in memory order on this machine.
+constexpr std::uint32_t packed(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return value;
+}
+
+class DecodeTable final : public CharsetConverter::Table {
+    static constexpr std::uint32_t entry(std::string_view utf8, std::uint32_t consumed) {
+        return packed(utf8) | static_cast<std::uint32_t>(utf8.size()) << 24 | consumed << 28;
+    }
+    static constexpr std::uint32_t refusal = packed(replacementChar) | 3u << 24 | 1u << 28;
+
+public:
+    static std::unique_ptr<Table> create(iconv_t cd) {
+        // Entries are written out as words whose low bytes come first in memory.
+        if constexpr (std::endian::native != std::endian::little) return nullptr;
+        auto table = std::make_unique<DecodeTable>(cd);
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const Probe single = probe(cd, std::string_view(&byte, 1));
+            if (single.complete && single.consumed == 1 && single.size <= 3) {
+                if (b < 0x80 && single.bytes() != std::string_view(&byte, 1)) return nullptr;
+                table->singles_[b] = entry(single.bytes(), 1);
+            } else if (b >= 0x80 && single.refused(EINVAL)) {
+                table->singles_[b] = noRow;
+            } else if (b >= 0x80 && single.refused(EILSEQ)) {
+                table->singles_[b] = refusal;
+            } else {
+                return nullptr;
+            }
+        }
+        return table;
+    }
+
+    explicit DecodeTable(iconv_t cd) : cd_(cd) {}
+
+    std::size_t append(std::string& out, std::string_view text) override {
+        const std::size_t start = out.size();
+        out.resize(start + 3 * text.size() + 4);  // at most three bytes per input byte, written four at a time
+        char* o = out.data() + start;
+        const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = begin + text.size();
+        const auto* in = begin;
+        while (in != end) {
+            if (*in < 0x80) {
+                // ASCII passes unchanged, eight bytes at a time where it can.
+                std::uint64_t word;
+                while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+                    std::memcpy(o, &word, 8);
+                    o += 8;
+                    in += 8;
+                }
+                while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
+                continue;
+            }
+            std::uint32_t e = singles_[*in];
+            if (e >> 28 != 0) {
+                std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
+                o += (e >> 24) & 0xF;
+                ++in;
+                continue;
+            }
+            // A lead byte: the pair, or a refusal at the end.
+            if (in + 1 == end) {
+                std::memcpy(o, &refusal, 4);
+                o += 3;
+                ++in;
+                continue;
+            }
+            if (e == noRow) e = singles_[*in] = learnRow(static_cast<char>(*in));
+            e = pairs_[e * 256 + in[1]];
+            if (e == 0) break;
+            std::memcpy(o, &e, 4);
+            o += (e >> 24) & 0xF;
+            // Two bytes but for a refused pair: known from the lead byte
+            // already, so that the next byte's load need not wait for the
+            // pair's entry.
+            in += 2;
+            if (e == refusal) --in;
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return static_cast<std::size_t>(in - begin);
+    }
+
+private:
+    static constexpr std::uint32_t noRow = 0xFFFF;
+
+    // The pairs of a lead byte; returns the row.
+    std::uint32_t learnRow(char lead) {
+        const auto row = static_cast<std::uint32_t>(pairs_.size() / 256);
+        for (unsigned t = 0; t < 256; ++t) {
+            const char pair[2] = {lead, static_cast<char>(t)};
+            const Probe p = probe(cd_, std::string_view(pair, 2));
+            if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3)
+                pairs_.push_back(entry(p.bytes(), 2));
+            else if (p.refused(EILSEQ))
+                pairs_.push_back(refusal);
+            else
+                pairs_.push_back(0);
+        }
+        return row;
+    }
+
+    iconv_t cd_;  // the converter's, for learning
+    std::array<std::uint32_t, 256> singles_{};
+    std::vector<std::uint32_t> pairs_;  // 256 per lead byte met
+};
+
+// Every character of the Basic Multilingual Plane. The system converter
+// encodes it, or refuses it (one "?" for the character). Other characters
+// and broken UTF-8 are left to the system converter, which treats some of
+// them specially.
+//
+// An entry holds up to two bytes, their count in bits 16-17, and bit 31 once
+// learnt; a character that the system converter treats otherwise is learnt
+// with no bytes and bit 30, and goes to it.
+class EncodeTable final : public CharsetConverter::Table {
+public:
+    static std::unique_ptr<Table> create(iconv_t cd) {
+        if constexpr (std::endian::native != std::endian::little) return nullptr;
+        if (!keepsAscii(cd)) return nullptr;
+        return std::make_unique<EncodeTable>(cd);
+    }
+
+    explicit EncodeTable(iconv_t cd) : cd_(cd), characters_(0x10000) {}
+
+    std::size_t append(std::string& out, std::string_view text) override {
+        const std::size_t start = out.size();
+        out.resize(start + text.size() + 2);  // never more bytes than the UTF-8, written two at a time
+        char* o = out.data() + start;
+        const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = begin + text.size();
+        const auto* in = begin;
+        while (in != end) {
+            const unsigned char lead = *in;
+            if (lead < 0x80) {
+                *o++ = static_cast<char>(*in++);
+                continue;
+            }
+            // Well-formed two- and three-byte sequences only (no overlong
+            // forms, no surrogates); anything else goes to the system
+            // converter, from here on.
+            std::uint32_t c;
+            std::size_t length;
+            if ((lead & 0xF0) == 0xE0 && end - in >= 3 && ((in[1] & 0xC0) | ((in[2] & 0xC0) >> 2)) == 0xA0) {
+                c = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+                if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) break;  // overlong, or a surrogate
+                length = 3;
+            } else if ((lead & 0xE0) == 0xC0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+                c = ((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu);
+                if (c < 0x80) break;  // overlong
+                length = 2;
+            } else {
+                break;
+            }
+            std::uint32_t e = characters_[c];
+            if (e == 0) e = characters_[c] = learn(in, length);
+            if (e & otherwise) break;
+            std::memcpy(o, &e, 2);
+            o += (e >> 16) & 3;
+            in += length;
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return static_cast<std::size_t>(in - begin);
+    }
+
+private:
+    static constexpr std::uint32_t learnt = 1u << 31;
+    static constexpr std::uint32_t otherwise = 1u << 30;
+
+    std::uint32_t learn(const unsigned char* utf8, std::size_t length) {
+        const Probe p = probe(cd_, std::string_view(reinterpret_cast<const char*>(utf8), length));
+        std::string_view bytes;
+        if (p.complete && p.consumed == length && p.size <= 2)
+            bytes = p.bytes();
+        else if (p.refused(EILSEQ))
+            bytes = defaultChar;
+        else
+            return learnt | otherwise;
+        return learnt | static_cast<std::uint32_t>(bytes.size()) << 16 | packed(bytes);
+    }
+
+    iconv_t cd_;  // the converter's, for learning
+    std::vector<std::uint32_t> characters_;
+};
+
+}  // namespace
+
+std::unique_ptr<CharsetConverter::Table> learnTable(CharsetConverter::Direction direction, iconv_t cd) {
+    return direction == CharsetConverter::Direction::fromShiftJis ? DecodeTable::create(cd) : EncodeTable::create(cd);
+}
+
+}  // namespace nscr
