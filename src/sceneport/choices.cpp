@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "import/nscr/quoting.h"
+
 #include "sceneport/variables.h"
 
 namespace sceneport {

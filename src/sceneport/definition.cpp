@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/numbers.h"
+#include "import/nscr/quoting.h"
+
 namespace sceneport {
 namespace {
 
@@ -59,7 +62,7 @@ void handleStralias(TokenStream& stream, ForwardRun& run, talebook::TalebookBuil
 void handleUnderline(TokenStream& stream, ForwardRun& run) {
     std::string value;
     requireParams(readParams(stream, {{TokenType::number, &value}}));
-    run.options.underline = nscr::toInt32(value);
+    run.options.underline = common::toInt32(value);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "import/nscr/util.h"
+#include "common/numbers.h"
+#include "import/nscr/quoting.h"
 
 namespace sceneport {
 
@@ -79,7 +80,7 @@ talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, 
 std::string secondsText(std::string_view milliseconds) {
     // Whole milliseconds are written exactly with their decimals: a float
     // quotient would lose the last digit from about 16384 seconds on.
-    const std::int64_t n = nscr::toInt32(milliseconds);
+    const std::int64_t n = common::toInt32(milliseconds);
     const std::int64_t magnitude = n < 0 ? -n : n;
     std::string text = n < 0 ? "-" : "";
     text += std::to_string(magnitude / 1000);

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/nscr/util.h"
+#include "import/nscr/alias_tables.h"
 #include "options.h"
 
 namespace sceneport {

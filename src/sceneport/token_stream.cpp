@@ -1,5 +1,6 @@
 #include "sceneport/token_stream.h"
 
+#include "import/nscr/quoting.h"
 #include "import/nscr/token.h"
 
 namespace sceneport {

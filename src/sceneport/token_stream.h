@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "import/nscr/token.h"
-#include "import/nscr/util.h"
+#include "import/nscr/alias_tables.h"
 
 namespace sceneport {
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "common/numbers.h"
 #include "import/nscr/charset.h"
+#include "import/nscr/quoting.h"
 #include "import/nscr/token.h"
-#include "import/nscr/util.h"
 
 namespace sceneport {
 
@@ -149,7 +150,7 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
     std::string index = nscr::lookupNumAlias(aliases, written);
     if (index.empty()) index = written;
 
-    std::int32_t number = nscr::toInt32(index);
+    std::int32_t number = common::toInt32(index);
     std::string name = number < firstSystemIndex ? "save:" : "sys:";
     name += kind;
     name += index;

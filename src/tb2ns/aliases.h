@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/nscr/util.h"
+#include "import/nscr/alias_tables.h"
 
 namespace tb2ns {
 

@@ -10,7 +10,7 @@
 
 #include "common/file_io.h"
 #include "import/nscr/charset.h"
-#include "import/nscr/util.h"
+#include "import/nscr/alias_tables.h"
 #include "talebook/document.h"
 #include "tb2ns/visitor.h"
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/numbers.h"
 #include "import/nscr/charset.h"
 
 namespace tb2ns {
@@ -286,7 +287,7 @@ void TB2NSVisitor::visit(const talebook::Audio& command) {
 std::string TB2NSVisitor::channelNumber(std::string_view id) {
     if (allDigits(id)) {
         try {
-            if (nscr::toInt32(id) >= 0) return std::string(id);
+            if (common::toInt32(id) >= 0) return std::string(id);
         } catch (const std::runtime_error&) {
         }
         notConvertible("sound channel", id);

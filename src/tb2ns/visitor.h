@@ -6,7 +6,7 @@
 
 #include "common/ordered_map.h"
 #include "import/nscr/charset.h"
-#include "import/nscr/util.h"
+#include "import/nscr/alias_tables.h"
 #include "talebook/commands.h"
 #include "tb2ns/aliases.h"
 

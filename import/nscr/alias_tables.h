@@ -1,7 +1,6 @@
 #pragma once
-// The alias tables of one run and the double-quote helpers used wherever a
-// script string literal is read or written.
-#include <cstdint>
+// The alias tables of one run: the names a script declares with "numalias"
+// and "stralias", and the values they stand for.
 #include <string>
 #include <string_view>
 
@@ -25,14 +24,5 @@ std::string lookupNumAlias(const Aliases& aliases, std::string_view name);
 
 // ASCII lower-casing: alias names reach the tables only as ASCII words.
 std::string toLowerAscii(std::string_view text);
-
-// Removes one pair of enclosing double quotes (text of at least 2 characters).
-std::string unquote(std::string_view text);
-// Encloses the text in double quotes unless it already is.
-std::string quote(std::string_view text);
-
-// Strict decimal conversion: an optional "+" or "-" then digits, nothing else,
-// within the signed 32-bit range. Throws std::runtime_error otherwise.
-std::int32_t toInt32(std::string_view text);
 
 }  // namespace nscr
