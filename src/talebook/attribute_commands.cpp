@@ -1,32 +1,15 @@
 #include "talebook/attribute_commands.h"
 
-#include <limits>
-
+#include "common/numbers.h"
 #include "talebook/command_forms.h"
 #include "talebook/contents_visitor.h"
 
 namespace talebook {
 namespace {
 
-// An optional sign and decimal digits, nothing else, within 32 bits.
-std::optional<std::int32_t> parseInt32(std::string_view number) {
-    const bool negative = !number.empty() && number.front() == '-';
-    if (!number.empty() && (number.front() == '+' || negative)) number.remove_prefix(1);
-    if (number.empty()) return std::nullopt;
-    const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
-                                        : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-    std::int64_t magnitude = 0;
-    for (char c : number) {
-        if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) return std::nullopt;
-    }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
 std::int32_t toInt32(std::string_view attribute, const std::optional<std::string_view>& value,
                      std::string_view number) {
-    if (const auto result = parseInt32(number)) return *result;
+    if (const auto result = common::parseInt32(number)) return *result;
     if (!value) throw AttributeError("attribute \"" + std::string(attribute) + "\" is missing");
     throw AttributeError("attribute \"" + std::string(attribute) + "\" is not a 32-bit integer: \"" +
                          std::string(*value) + "\"");
