@@ -15,6 +15,7 @@
 #include "common/file_io.h"
 #include "import/nscr/charset.h"
 #include "sceneport/converter.h"
+#include "talebook/correspondences.h"
 #include "tb2ns/converter.h"
 
 namespace sceneport {
@@ -52,12 +53,6 @@ constexpr std::array<OptionSpec, 8> optionSpecs{{
     {"version", "v", OptionKind::flag},
     {"tb2ns", "x", OptionKind::flag},
     {"help", "h", OptionKind::flag},
-}};
-
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 3> underlineTable{{
-    {"top", 480},
-    {"middle", 600},
-    {"bottom", 720},
 }};
 
 // Every message that the command line adds to what the program has always
@@ -118,13 +113,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string lowerAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return result;
 }
 
 // One argument taken apart as an option: its name and, if any, its value.
@@ -440,11 +428,10 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
                std::ostream& err, const Conversions& conversions) {
     if (!line.underlineText.empty()) {
-        std::string key = lowerAscii(line.underlineText);
-        auto entry = std::find_if(underlineTable.begin(), underlineTable.end(),
-                                  [&](const auto& row) { return row.first == key; });
-        if (entry == underlineTable.end()) return refuseCommandLine(out, err, wording::underlineValues());
-        line.options.underline = entry->second;
+        auto row = std::find_if(talebook::underlineRows.begin(), talebook::underlineRows.end(),
+                                [&](const auto& row) { return equalsIgnoringCase(row.word, line.underlineText); });
+        if (row == talebook::underlineRows.end()) return refuseCommandLine(out, err, wording::underlineValues());
+        line.options.underline = row->underline;
     }
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, forwardOutputName);
     if (line.remaining.front() == standardInputPath) {

@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "import/nscr/quoting.h"
+#include "talebook/correspondences.h"
 
 namespace sceneport {
 namespace {
@@ -83,7 +84,7 @@ bool handleDefinitionLine(TokenStream& stream, ForwardRun& run, talebook::Talebo
 
 void fillPositionTable(ForwardRun& run) {
     const std::int32_t underline = run.options.underline;
-    const int base = underline >= 720 ? 7 : underline >= 600 ? 4 : 1;
+    const std::int32_t base = talebook::underlineRow(underline).firstPosition;
     for (int i = 0; i < 3; ++i) run.positionTable[static_cast<std::size_t>(i)] = std::to_string(base + i);
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/numbers.h"
 #include "import/nscr/quoting.h"
+#include "talebook/correspondences.h"
 
 namespace sceneport {
 
@@ -42,15 +42,7 @@ std::optional<std::string> pictureSeconds(const ForwardRun& run, const PicturePa
     std::optional<std::string> duration = params.duration;
     if (!duration) duration = effectDuration(run, params.effect);
     if (!duration) return std::nullopt;
-    return secondsText(*duration);
-}
-
-// Index 0, 1, 2 of the layer named by "l", "c", "r"; nothing otherwise.
-std::optional<std::size_t> layerIndex(std::string_view word) {
-    if (word == "l") return 0;
-    if (word == "c") return 1;
-    if (word == "r") return 2;
-    return std::nullopt;
+    return talebook::secondsText(*duration);
 }
 
 std::string readFile(TokenStream& stream) {
@@ -76,24 +68,6 @@ talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, 
 }
 
 }  // namespace
-
-std::string secondsText(std::string_view milliseconds) {
-    // Whole milliseconds are written exactly with their decimals: a float
-    // quotient would lose the last digit from about 16384 seconds on.
-    const std::int64_t n = common::toInt32(milliseconds);
-    const std::int64_t magnitude = n < 0 ? -n : n;
-    std::string text = n < 0 ? "-" : "";
-    text += std::to_string(magnitude / 1000);
-    const auto fraction = static_cast<int>(magnitude % 1000);
-    if (fraction == 0) return text;
-    // Three decimals without their trailing zeros.
-    const char digits[3] = {static_cast<char>('0' + fraction / 100), static_cast<char>('0' + fraction / 10 % 10),
-                            static_cast<char>('0' + fraction % 10)};
-    const std::size_t kept = digits[2] != '0' ? 3 : digits[1] != '0' ? 2 : 1;
-    text += '.';
-    text.append(digits, kept);
-    return text;
-}
 
 std::optional<std::string> effectDuration(const ForwardRun& run, const std::string& effect) {
     auto entry = run.effectTable.find(effect);
@@ -130,7 +104,7 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
                                               {TokenType::number, duration}})
                         : readParams(stream, {positionParam, fileParam, effectParam});
     });
-    std::optional<std::size_t> layer = layerIndex(position);
+    std::optional<std::size_t> layer = talebook::layerOfLetter(position);
     if (!layer) throw ConversionError(badPosition + position);
 
     Attributes attributes;
@@ -152,7 +126,7 @@ talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
         return duration ? readParams(stream, {positionParam, effectParam, {TokenType::number, duration}})
                         : readParams(stream, {positionParam, effectParam});
     });
-    std::optional<std::size_t> layer = layerIndex(position);
+    std::optional<std::size_t> layer = talebook::layerOfLetter(position);
     if (!layer && position != "a") throw ConversionError(badPosition + position);
 
     std::optional<std::string> seconds = pictureSeconds(run, params);
@@ -189,7 +163,7 @@ namespace {
 
 talebook::CommandPtr waitCommand(std::string_view milliseconds) {
     Attributes attributes;
-    attributes.set("time", secondsText(milliseconds));
+    attributes.set("time", talebook::secondsText(milliseconds));
     return talebook::TBWait::create(std::move(attributes));
 }
 

@@ -24,9 +24,6 @@ talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun& run);
 // gives; null for every other text control ("!s60" only sets the text speed).
 talebook::CommandPtr convertTextWait(std::string_view control);
 
-// Milliseconds as text -> seconds as text ("500" -> "0.5", "1000" -> "1").
-std::string secondsText(std::string_view milliseconds);
-
 // The duration the definition section gave to an effect number, if exactly
 // one effect line defined it.
 std::optional<std::string> effectDuration(const ForwardRun& run, const std::string& effect);

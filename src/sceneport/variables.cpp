@@ -6,6 +6,7 @@
 #include "import/nscr/charset.h"
 #include "import/nscr/quoting.h"
 #include "import/nscr/token.h"
+#include "talebook/correspondences.h"
 
 namespace sceneport {
 
@@ -16,9 +17,6 @@ using talebook::Attributes;
 constexpr const char* unexpectedCode = "意図しないコードがあります";
 constexpr const char* unexpectedLineEnd = "意図しない行終端です";
 constexpr const char* badParameters = "パラメータが不正です";
-
-// Indices from here on name the variables kept across saves ("sys").
-constexpr std::int32_t firstSystemIndex = 200;
 
 [[noreturn]] void rejectToken(const Token& token, ForwardRun& run) {
     // Printed like the rest of the driver's report, in the console code page;
@@ -151,7 +149,7 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
     if (index.empty()) index = written;
 
     std::int32_t number = common::toInt32(index);
-    std::string name = number < firstSystemIndex ? "save:" : "sys:";
+    std::string name = number < talebook::firstSystemVariable ? "save:" : "sys:";
     name += kind;
     name += index;
     return name;

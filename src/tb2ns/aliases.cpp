@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
+#include "talebook/correspondences.h"
+
 namespace tb2ns {
 namespace {
-
-constexpr std::size_t sysBase = 200;
 
 bool isNameStart(char c) {
     return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -101,7 +101,7 @@ std::string VariableAliases::variableAlias(std::string_view scope, std::string_v
 
     // sys variables live in their own range; tmp and save share one sequence.
     auto& names = scope == "sys" ? sysAliasNames_ : otherAliasNames_;
-    const std::size_t number = (scope == "sys" ? sysBase : 0) + names.size();
+    const std::size_t number = (scope == "sys" ? static_cast<std::size_t>(talebook::firstSystemVariable) : 0) + names.size();
     names.push_back(alias);
     numAliases_.set(alias, std::to_string(number));
     return alias;

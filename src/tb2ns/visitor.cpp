@@ -9,6 +9,7 @@
 
 #include "common/numbers.h"
 #include "import/nscr/charset.h"
+#include "talebook/correspondences.h"
 
 namespace tb2ns {
 namespace {
@@ -125,17 +126,15 @@ std::string rubyPart(std::string_view text) {
 
 // The picture layer ids "0", "1", "2" as the letters of "ld" and "cl".
 std::string positionLetter(std::optional<std::string_view> id) {
-    if (id == "0") return "l";
-    if (id == "1") return "c";
-    if (id == "2") return "r";
+    for (std::size_t layer = 0; layer < talebook::layerLetters.size(); ++layer)
+        if (id == std::to_string(layer)) return std::string(talebook::layerLetters[layer]);
     throw std::runtime_error("Unknown ID");
 }
 
 // Horizontal position codes 1 to 9: left, centre and right in each row.
 std::string yokoLetter(std::int32_t code) {
     if (code < 1 || code > 9) throw std::runtime_error("Unknown yoko_pos");
-    static constexpr const char* letters[] = {"l", "c", "r"};
-    return letters[(code - 1) % 3];
+    return std::string(talebook::layerLetters[static_cast<std::size_t>(code - 1) % talebook::layerLetters.size()]);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -159,41 +158,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     text = std::move(result);
 }
 
-[[noreturn]] void badTime(std::string_view seconds, const char* what) {
-    throw std::runtime_error(std::string("time ") + what + ": \"" + std::string(seconds) + "\"");
-}
-
 }  // namespace
-
-// The digits are worked on as text so that a value such as "0.3" gives
-// exactly 300, which binary floating point would not promise.
-int millisecondsOf(std::string_view seconds) {
-    constexpr std::int64_t maxMilliseconds = std::numeric_limits<std::int32_t>::max();
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < seconds.size() && (seconds[pos] == '+' || seconds[pos] == '-'))
-        negative = seconds[pos++] == '-';
-    const std::size_t wholeStart = pos;
-    std::int64_t milliseconds = 0;
-    for (; pos < seconds.size() && isDigit(seconds[pos]); ++pos) {
-        milliseconds = milliseconds * 10 + 1000 * (seconds[pos] - '0');
-        // One past the largest value still fits the negative range.
-        if (milliseconds > maxMilliseconds + 1) badTime(seconds, "is out of range");
-    }
-    bool hasDigits = pos > wholeStart;
-    if (pos < seconds.size() && seconds[pos] == '.') {
-        ++pos;
-        // Decimals past the third are cut off: the result rounds toward zero.
-        for (std::int64_t unit = 100; pos < seconds.size() && isDigit(seconds[pos]);
-             ++pos, unit /= 10, hasDigits = true)
-            milliseconds += unit * (seconds[pos] - '0');
-    }
-    if (!hasDigits || pos != seconds.size()) badTime(seconds, "is not a decimal number of seconds");
-    if (negative) milliseconds = -milliseconds;
-    if (milliseconds > maxMilliseconds || milliseconds < -maxMilliseconds - 1)
-        badTime(seconds, "is out of range");
-    return static_cast<int>(milliseconds);
-}
 
 void TB2NSVisitor::reserve(std::size_t bytes) {
     body_.reserve(bytes);
@@ -235,7 +200,7 @@ namespace {
 
 // The engine waits no negative time.
 int waitMilliseconds(std::string_view seconds) {
-    const int milliseconds = millisecondsOf(seconds);
+    const int milliseconds = talebook::millisecondsOf(seconds);
     if (milliseconds < 0) notConvertible("time", seconds);
     return milliseconds;
 }

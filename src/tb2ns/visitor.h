@@ -69,8 +69,4 @@ private:
     VariableAliases variables_;
 };
 
-// Seconds as decimal text -> whole milliseconds, cut toward zero; throws
-// std::runtime_error when not a decimal number or beyond the 32-bit range.
-int millisecondsOf(std::string_view seconds);
-
 }  // namespace tb2ns

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/nscr/token.h"
+#include "sceneport/definition.h"
 
 namespace sceneport {
 namespace {
@@ -32,8 +33,8 @@ struct Outcome {
 };
 
 void prepare(ForwardRun& run, const Definitions& definitions) {
-    const int base = definitions.underline >= 720 ? 7 : definitions.underline >= 600 ? 4 : 1;
-    for (int i = 0; i < 3; ++i) run.positionTable[i] = std::to_string(base + i);
+    run.options.underline = definitions.underline;
+    fillPositionTable(run);
     for (const auto& [number, values] : definitions.effects) {
         auto& list = run.effectTable[number];
         list.insert(list.end(), values.begin(), values.end());
@@ -192,20 +193,6 @@ TEST(Media, Waits) {
         {"wait \"1\"", "!パラメータが不正です"},
         {"wait", "!パラメータが不正です"},
     });
-}
-
-TEST(Media, SecondsText) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"500", "0.5"},          {"1000", "1"},     {"1500", "1.5"},    {"1234", "1.234"},
-        {"10", "0.01"},          {"0", "0"},        {"12000", "12"},    {"1", "0.001"},
-        {"100", "0.1"},          {"10000", "10"},   {"1010", "1.01"},   {"-500", "-0.5"},
-        {"+250", "0.25"},        {"007", "0.007"},  {"16384001", "16384.001"},
-        {"20000001", "20000.001"}, {"2147483647", "2147483.647"}, {"-2147483648", "-2147483.648"},
-    };
-    for (const auto& [milliseconds, seconds] : cases) EXPECT_EQ(secondsText(milliseconds), seconds) << milliseconds;
-    for (const std::string bad : {"", "abc", "1.5", "2147483648", " 1"}) {
-        EXPECT_THROW(secondsText(bad), std::exception) << bad;
-    }
 }
 
 TEST(Media, EffectDurationNeedsExactlyOneEffectLine) {

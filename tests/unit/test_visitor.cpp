@@ -325,47 +325,4 @@ TEST(VisitorTest, BodyTextEndsEveryLineWithCrLf) {
     EXPECT_EQ(visitor.bodyText(), "`a\r\n\r\n\r\n*x\r\n");
 }
 
-struct MillisecondsCase {
-    std::string seconds;
-    int milliseconds;
-};
-
-class MillisecondsTest : public testing::TestWithParam<MillisecondsCase> {};
-
-TEST_P(MillisecondsTest, Converts) {
-    EXPECT_EQ(tb2ns::millisecondsOf(GetParam().seconds), GetParam().milliseconds)
-        << GetParam().seconds;
-}
-
-constexpr int maxInt = std::numeric_limits<int>::max();
-constexpr int minInt = std::numeric_limits<int>::min();
-
-INSTANTIATE_TEST_SUITE_P(
-    Visitor, MillisecondsTest,
-    testing::Values(MillisecondsCase{"0", 0}, MillisecondsCase{"0.5", 500},
-                    MillisecondsCase{"1", 1000}, MillisecondsCase{"0.3", 300},
-                    MillisecondsCase{"4.35", 4350}, MillisecondsCase{"1.005", 1005},
-                    MillisecondsCase{"0.001", 1}, MillisecondsCase{"0.0009", 0},
-                    MillisecondsCase{"1.2345", 1234}, MillisecondsCase{"1.99999999999999999", 1999},
-                    MillisecondsCase{"-0.5", -500}, MillisecondsCase{"-1.9999", -1999},
-                    MillisecondsCase{"-0.0001", 0}, MillisecondsCase{"+2", 2000},
-                    MillisecondsCase{"1.", 1000}, MillisecondsCase{".25", 250},
-                    MillisecondsCase{"007", 7000}, MillisecondsCase{"12", 12000},
-                    MillisecondsCase{"2147483.647", maxInt},
-                    MillisecondsCase{"2147483.6479", maxInt},
-                    MillisecondsCase{"-2147483.648", minInt},
-                    MillisecondsCase{"0000000000000000000000001.5", 1500}));
-
-class MillisecondsFailureTest : public testing::TestWithParam<std::string> {};
-
-TEST_P(MillisecondsFailureTest, Rejects) {
-    EXPECT_THROW(tb2ns::millisecondsOf(GetParam()), std::runtime_error) << GetParam();
-}
-
-INSTANTIATE_TEST_SUITE_P(Visitor, MillisecondsFailureTest,
-                         testing::Values("", "-", "+", ".", "-.", "abc", "1,5", "1e3", " 1", "1 ",
-                                         "1.2.3", "0x10", "--1", "1s", "2147483.648",
-                                         "-2147483.649", "2147484", "99999999999999999999",
-                                         "-99999999999999999999"));
-
 }  // namespace
