@@ -1,8 +1,8 @@
 #include "talebook/attribute_commands.h"
 
+#include <string>
+
 #include "common/numbers.h"
-#include "talebook/command_forms.h"
-#include "talebook/contents_visitor.h"
 
 namespace talebook {
 namespace {
@@ -34,13 +34,6 @@ std::string namePart(const TBLet& let, std::size_t index) {
 
 }  // namespace
 
-std::shared_ptr<Img> Img::create(Attributes attributes) { return withAttributes<Img>(std::move(attributes)); }
-std::shared_ptr<Img> Img::fromTag(const Tag& tag) { return fromStartTag<Img>(tag); }
-void Img::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
-
-std::shared_ptr<Fg> Fg::create(Attributes attributes) { return withAttributes<Fg>(std::move(attributes)); }
-std::shared_ptr<Fg> Fg::fromTag(const Tag& tag) { return fromStartTag<Fg>(tag); }
-void Fg::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 std::int32_t Fg::tatePos() const { return position(*this, "tate_pos"); }
 std::int32_t Fg::yokoPos() const { return position(*this, "yoko_pos"); }
 
@@ -50,37 +43,12 @@ bool Fg::hasPos() const {
     return tate && !tate->empty() && yoko && !yoko->empty();
 }
 
-std::shared_ptr<Audio> Audio::create(Attributes attributes) { return withAttributes<Audio>(std::move(attributes)); }
-std::shared_ptr<Audio> Audio::fromTag(const Tag& tag) { return fromStartTag<Audio>(tag); }
-void Audio::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 bool Audio::loop() const { return getAttribute("loop") == "true"; }
 bool Audio::autoplay() const { return getAttribute("autoplay") == "true"; }
 
-std::shared_ptr<Br> Br::create(Attributes attributes) { return withAttributes<Br>(std::move(attributes)); }
-std::shared_ptr<Br> Br::fromTag(const Tag& tag) { return fromStartTag<Br>(tag); }
-void Br::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
-
-std::shared_ptr<TBWait> TBWait::create(Attributes attributes) { return withAttributes<TBWait>(std::move(attributes)); }
-std::shared_ptr<TBWait> TBWait::fromTag(const Tag& tag) { return fromStartTag<TBWait>(tag); }
-void TBWait::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
-
-std::shared_ptr<Video> Video::create(Attributes attributes) { return withAttributes<Video>(std::move(attributes)); }
-std::shared_ptr<Video> Video::fromTag(const Tag& tag) { return fromStartTag<Video>(tag); }
-void Video::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
-
-std::shared_ptr<TBLet> TBLet::create(Attributes attributes) { return withAttributes<TBLet>(std::move(attributes)); }
-std::shared_ptr<TBLet> TBLet::fromTag(const Tag& tag) { return fromStartTag<TBLet>(tag); }
-void TBLet::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 std::string TBLet::scope() const { return namePart(*this, 0); }
 std::string TBLet::variable() const { return namePart(*this, 1); }
 bool TBLet::calc() const { return getAttribute("calc") != "false"; }
-
-std::shared_ptr<TBTrace> TBTrace::fromTag(const Tag& tag) { return fromStartTag<TBTrace>(tag); }
-void TBTrace::accept(ContentsVisitor&) const {}
-
-std::shared_ptr<Input> Input::create(Attributes attributes) { return withAttributes<Input>(std::move(attributes)); }
-std::shared_ptr<Input> Input::fromTag(const Tag& tag) { return fromStartTag<Input>(tag); }
-void Input::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
 std::int32_t Input::maxlength() const {
     const auto value = getAttribute("maxlength");

@@ -11,22 +11,14 @@
 
 namespace talebook {
 
-class Img final : public AttributeCommand {
+class Img final : public AttributeCommandOf<Img, "img"> {
 public:
-    static std::shared_ptr<Img> create(Attributes attributes);
-    static std::shared_ptr<Img> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "img"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> id() const { return getAttribute("id"); }
     std::optional<std::string_view> src() const { return getAttribute("src"); }
 };
 
-class Fg final : public AttributeCommand {
+class Fg final : public AttributeCommandOf<Fg, "fg"> {
 public:
-    static std::shared_ptr<Fg> create(Attributes attributes);
-    static std::shared_ptr<Fg> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "fg"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> id() const { return getAttribute("id"); }
     std::optional<std::string_view> src() const { return getAttribute("src"); }
     // The integer before the first "," of tate_pos / yoko_pos; AttributeError
@@ -39,51 +31,31 @@ public:
     bool hasPos() const;
 };
 
-class Audio final : public AttributeCommand {
+class Audio final : public AttributeCommandOf<Audio, "audio"> {
 public:
-    static std::shared_ptr<Audio> create(Attributes attributes);
-    static std::shared_ptr<Audio> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "audio"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> id() const { return getAttribute("id"); }
     std::optional<std::string_view> src() const { return getAttribute("src"); }
     bool loop() const;      // exactly "true"
     bool autoplay() const;  // exactly "true"
 };
 
-class Br final : public AttributeCommand {
+class Br final : public AttributeCommandOf<Br, "br"> {
 public:
-    static std::shared_ptr<Br> create(Attributes attributes);
-    static std::shared_ptr<Br> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "br"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> id() const { return getAttribute("id"); }
 };
 
-class TBWait final : public AttributeCommand {
+class TBWait final : public AttributeCommandOf<TBWait, "tb_wait"> {
 public:
-    static std::shared_ptr<TBWait> create(Attributes attributes);
-    static std::shared_ptr<TBWait> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "tb_wait"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> time() const { return getAttribute("time"); }
 };
 
-class Video final : public AttributeCommand {
+class Video final : public AttributeCommandOf<Video, "video"> {
 public:
-    static std::shared_ptr<Video> create(Attributes attributes);
-    static std::shared_ptr<Video> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "video"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> src() const { return getAttribute("src"); }
 };
 
-class TBLet final : public AttributeCommand {
+class TBLet final : public AttributeCommandOf<TBLet, "tb_let"> {
 public:
-    static std::shared_ptr<TBLet> create(Attributes attributes);
-    static std::shared_ptr<TBLet> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "tb_let"; }
-    void accept(ContentsVisitor& visitor) const override;
     // "name" split at ":": scope is the first part (the whole name when it
     // has no ":"), variable the second (empty when there is no such part).
     // Both are empty when "name" is absent.
@@ -95,21 +67,15 @@ public:
     bool calc() const;
 };
 
-class TBTrace final : public AttributeCommand {
+class TBTrace final : public AttributeCommandOf<TBTrace, "tb_trace"> {
 public:
-    static std::shared_ptr<TBTrace> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "tb_trace"; }
-    // Does nothing: traces are not converted.
-    void accept(ContentsVisitor& visitor) const override;
+    // Accepting one does nothing: traces are not converted, so the visitor
+    // has no visit for them.
     std::optional<std::string_view> text() const { return getAttribute("text"); }
 };
 
-class Input final : public AttributeCommand {
+class Input final : public AttributeCommandOf<Input, "input"> {
 public:
-    static std::shared_ptr<Input> create(Attributes attributes);
-    static std::shared_ptr<Input> fromTag(const Tag& tag);
-    std::string_view elementName() const override { return "input"; }
-    void accept(ContentsVisitor& visitor) const override;
     std::optional<std::string_view> title() const { return getAttribute("title"); }
     std::optional<std::string_view> name() const { return getAttribute("name"); }
     std::optional<std::string_view> placeholder() const { return getAttribute("placeholder"); }

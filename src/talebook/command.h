@@ -1,13 +1,18 @@
 #pragma once
 // The base classes of a Talebook document's contents: a command, the line
-// writer it writes itself to, and the inline and attribute-carrying kinds.
+// writer it writes itself to, the inline and attribute-carrying kinds, and
+// the templates that give each class its element name, accept and factories.
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "talebook/contents_visitor.h"
 #include "talebook/element.h"
 
 namespace talebook {
@@ -63,12 +68,11 @@ public:
     virtual ~Command() = default;
     // "" for commands written as bare text (Text, Blank).
     virtual std::string_view elementName() const = 0;
-    virtual void appendTo(Element& parent) const = 0;
-    virtual std::vector<std::string> toLines(unsigned indent) const = 0;
     virtual void accept(ContentsVisitor& visitor) const = 0;
-    // The lines of toLines (indent), handed to the writer. The classes here
-    // write them directly; the default goes through toLines.
-    virtual void writeLines(LineWriter& writer, unsigned indent) const;
+    // Hands the command's lines to the writer, indented for indent value
+    // `indent`. This is the one way a command is written: the document
+    // writer and every test of written text go through it.
+    virtual void writeLines(LineWriter& writer, unsigned indent) const = 0;
     // True for Text and Ruby: the command after one continues its line.
     virtual bool leavesLineOpen() const { return false; }
 };
@@ -76,12 +80,8 @@ public:
 // A command written as exactly one element in compact form.
 class InlineCommand : public Command {
 public:
-    void appendTo(Element& parent) const override;
-    std::vector<std::string> toLines(unsigned indent) const override;
-    void writeLines(LineWriter& writer, unsigned indent) const override;
-    virtual Element toElement() const = 0;
-    // Appends the compact form of toElement (); the classes here write it
-    // without building the element.
+    void writeLines(LineWriter& writer, unsigned indent) const final;
+    // Appends the element: "<name />" unless the class has more to write.
     virtual void appendCompact(std::string& out) const;
 };
 
@@ -90,11 +90,45 @@ class AttributeCommand : public InlineCommand {
 public:
     Attributes attributes;
 
-    Element toElement() const override;
     void appendCompact(std::string& out) const override;
     virtual void setAttribute(std::string_view name, std::string value);
     // The stored value (possibly empty), or nothing when the name is absent.
     virtual std::optional<std::string_view> getAttribute(std::string_view name) const;
+};
+
+// An element name as a template argument, so that each class states its
+// name once, where it is declared.
+template <std::size_t size>
+struct ElementName {
+    char text[size];
+    constexpr ElementName(const char (&name)[size]) { std::copy_n(name, size, text); }
+    constexpr std::string_view view() const { return {text, size - 1}; }
+};
+
+// What every command class would otherwise repeat: its element name, and an
+// accept that calls the visitor's visit for the class itself. The classes the
+// visitor has no visit for (H1, TBTrace) define accept themselves.
+template <class Derived, ElementName name, class Base>
+class CommandOf : public Base {
+public:
+    std::string_view elementName() const override { return name.view(); }
+    void accept(ContentsVisitor& visitor) const override {
+        if constexpr (requires(const Derived& command) { visitor.visit(command); })
+            visitor.visit(static_cast<const Derived&>(*this));
+    }
+};
+
+// An attribute command made from an attribute map or from the start tag the
+// reader met.
+template <class Derived, ElementName name>
+class AttributeCommandOf : public CommandOf<Derived, name, AttributeCommand> {
+public:
+    static std::shared_ptr<Derived> create(Attributes attributes) {
+        auto command = std::make_shared<Derived>();
+        command->attributes = std::move(attributes);
+        return command;
+    }
+    static std::shared_ptr<Derived> fromTag(const Tag& tag) { return create(tag.attributes); }
 };
 
 }  // namespace talebook

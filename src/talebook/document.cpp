@@ -139,12 +139,6 @@ void appendHeadingContent(std::string& out, std::string_view content) {
     appendEscapedText(out, allowed);
 }
 
-Element elementWithText(std::string name, const std::string& text) {
-    Element element(std::move(name));
-    if (!text.empty()) element.appendChild(Element::textNode(text));
-    return element;
-}
-
 }  // namespace
 
 DocumentWriter::DocumentWriter(std::string& out) : out_(out), lines_(std::make_unique<Lines>(out)) {}
@@ -198,17 +192,6 @@ std::string Talebook::toText() const {
     for (const CommandPtr& command : commands) writer.write(*command);
     writer.writeEnd();
     return out;
-}
-
-Element Talebook::toDocument() const {
-    Element html("html");
-    html.appendChild(Element("head")).appendChild(elementWithText("title", title));
-    Element& body = html.appendChild(Element("body"));
-    body.appendChild(elementWithText("h1", caption));
-    for (const auto& [id, text] : headings) body.appendChild(elementWithText("h2", text)).attributes.set("id", id);
-    Element& contents = body.appendChild(Element("div", contentsDivisionAttributes(contentsAttributes)));
-    for (const CommandPtr& command : commands) command->appendTo(contents);
-    return html;
 }
 
 void Talebook::acceptAll(ContentsVisitor& visitor) const {

@@ -55,8 +55,6 @@ public:
 
     // The whole document: CR LF after every line, TAB indentation.
     std::string toText() const;
-    // The same content as an element tree rooted at "html".
-    Element toDocument() const;
     // Calls accept on each command in order.
     void acceptAll(ContentsVisitor& visitor) const;
 };

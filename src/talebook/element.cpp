@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace talebook {
@@ -29,14 +30,6 @@ std::size_t commandAttributeRank(std::string_view name) {
     for (std::size_t i = first; i < last; ++i)
         if (commandAttributeOrder[i] == name) return i;
     return commandAttributeOrder.size();
-}
-
-// An element with the given one's name, attributes and text but no children.
-Element shallowCopy(const Element& source) {
-    Element copy(source.name, source.attributes);
-    copy.isText = source.isText;
-    copy.text = source.text;
-    return copy;
 }
 
 bool isDecimal(char c) { return c >= '0' && c <= '9'; }
@@ -106,82 +99,6 @@ std::size_t appendReference(std::string& out, std::string_view ref) {
     if (length != 0) appendUtf8(out, codePoint);
     return length;
 }
-
-void appendStartTag(std::string& out, const Element& element) {
-    out += '<';
-    out += element.name;
-    appendCommandAttributes(out, element.attributes);
-}
-
-void appendEndTag(std::string& out, const Element& element) {
-    out += "</";
-    out += element.name;
-    out += '>';
-}
-
-}  // namespace
-
-Element::Element(std::string name, Attributes attributes)
-    : name(std::move(name)), attributes(std::move(attributes)) {}
-
-Element::Element(const Element& other) : Element(shallowCopy(other)) {
-    // Level by level through an explicit list: each copied child is filled
-    // after its parent's list is complete, so the pointers stay valid.
-    std::vector<std::pair<const Element*, Element*>> pending{{&other, this}};
-    while (!pending.empty()) {
-        const auto [source, target] = pending.back();
-        pending.pop_back();
-        target->children.reserve(source->children.size());
-        for (const Element& child : source->children) target->children.push_back(shallowCopy(child));
-        for (std::size_t i = 0; i < source->children.size(); ++i)
-            if (!source->children[i].children.empty())
-                pending.emplace_back(&source->children[i], &target->children[i]);
-    }
-}
-
-Element& Element::operator=(const Element& other) {
-    if (this != &other) *this = Element(other);
-    return *this;
-}
-
-Element& Element::operator=(Element&& other) noexcept {
-    if (this == &other) return *this;
-    // `other` may live inside this element's own subtree; take it out first.
-    Element taken(std::move(other));
-    std::swap(name, taken.name);
-    std::swap(attributes, taken.attributes);
-    std::swap(children, taken.children);
-    std::swap(isText, taken.isText);
-    std::swap(text, taken.text);
-    return *this;
-}
-
-Element::~Element() {
-    if (children.empty()) return;
-    // Flattens the subtree into one list, so every element is destroyed with
-    // no children of its own left.
-    std::vector<Element> pending = std::move(children);
-    while (!pending.empty()) {
-        Element last = std::move(pending.back());
-        pending.pop_back();
-        for (Element& child : last.children) pending.push_back(std::move(child));
-        last.children.clear();
-    }
-}
-
-Element Element::textNode(std::string text) {
-    Element node;
-    node.isText = true;
-    node.text = std::move(text);
-    return node;
-}
-
-Element& Element::appendChild(Element child) {
-    children.push_back(std::move(child));
-    return children.back();
-}
-
-namespace {
 
 // The bytes an escaping form must look at: the markup characters it writes as
 // references, the C0 controls XML does not allow, and 0xEF, which leads the
@@ -332,43 +249,6 @@ void appendCommandAttributes(std::string& out, const Attributes& attributes) {
     if (!anyOther) return;
     for (const auto& [name, value] : attributes)
         if (commandAttributeRank(name) == listed.size()) appendAttribute(out, name, value);
-}
-
-std::string compactForm(const Element& element) {
-    std::string out;
-    appendCompactForm(out, element);
-    return out;
-}
-
-void appendCompactForm(std::string& out, const Element& element) {
-    // An explicit list of open elements instead of recursion: a tree written
-    // from a read document may nest arbitrarily deep.
-    std::vector<std::pair<const Element*, std::size_t>> open;
-    const Element* next = &element;
-    for (;;) {
-        if (next) {
-            if (next->isText) {
-                appendEscapedText(out, next->text);
-            } else {
-                appendStartTag(out, *next);
-                if (next->children.empty()) {
-                    out += " />";
-                } else {
-                    out += '>';
-                    open.emplace_back(next, 0);
-                }
-            }
-            next = nullptr;
-        }
-        if (open.empty()) return;
-        auto& [parent, index] = open.back();
-        if (index < parent->children.size()) {
-            next = &parent->children[index++];
-        } else {
-            appendEndTag(out, *parent);
-            open.pop_back();
-        }
-    }
 }
 
 }  // namespace talebook

@@ -1,17 +1,15 @@
 #pragma once
-// The element model of a Talebook page and the text forms in which elements
-// are written: the compact form, escaped text nodes and attribute values,
-// decoded attribute values (for reading) and the fixed attribute order of
-// command elements.
+// The text forms of a Talebook page's markup: escaped text and attribute
+// values, decoded attribute values (for reading) and the fixed attribute
+// order of command elements.
 //
-// The model holds plain text; these writers are the one place where it is
-// escaped. Every form they write is well-formed XML: a character that XML 1.0
+// The document model holds plain text; these writers are the one place where
+// it is escaped. Every form they write is well-formed XML: a character that XML 1.0
 // does not allow (the C0 controls other than TAB, LF and CR, U+FFFE, U+FFFF)
 // is written as U+FFFD.
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/ordered_map.h"
 
@@ -19,31 +17,6 @@ namespace talebook {
 
 // Attribute name -> value, in the order the names were first set.
 using Attributes = common::OrderedMap;
-
-// An element or a text node. A text node has `isText` set and holds its text
-// unescaped in `text`; an element has a name, attributes and children.
-//
-// A document read from text can nest paragraphs as deep as it likes, so the
-// tree is copied and destroyed without recursion (the implicit members would
-// recurse once per level and overflow the stack).
-struct Element {
-    std::string name;
-    Attributes attributes;
-    std::vector<Element> children;
-    bool isText = false;
-    std::string text;
-
-    Element() = default;
-    explicit Element(std::string name, Attributes attributes = {});
-    Element(const Element& other);
-    Element& operator=(const Element& other);
-    Element(Element&&) noexcept = default;
-    Element& operator=(Element&& other) noexcept;
-    ~Element();
-
-    static Element textNode(std::string text);
-    Element& appendChild(Element child);
-};
 
 // A text node: "&", double quote, "'", "<" and ">" as entity references.
 std::string escapeText(std::string_view text);
@@ -72,11 +45,5 @@ void appendDecodedValue(std::string& out, std::string_view value);
 // value reads back as it was held.
 void appendCommandAttributes(std::string& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
-
-// "<name attrs />" when empty, else "<name attrs>children</name>" with child
-// elements compact and text nodes escaped; no line breaks. Attributes of
-// every element are written in the command attribute order.
-std::string compactForm(const Element& element);
-void appendCompactForm(std::string& out, const Element& element);
 
 }  // namespace talebook

@@ -2,21 +2,20 @@
 // The navigation block of a choice: an optional heading (the question) and
 // its links (the answers), each link an element with its text.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "talebook/command.h"
 
 namespace talebook {
 
-class H1 final : public AttributeCommand {
+class H1 final : public AttributeCommandOf<H1, "h1"> {
 public:
     static std::shared_ptr<H1> create(const Attributes& attributes, std::string text);
-    static std::shared_ptr<H1> fromTag(const Tag& tag);
     static std::shared_ptr<H1> fromElement(const Tag& tag, std::string text);
-    std::string_view elementName() const override { return "h1"; }
-    Element toElement() const override;
     void appendCompact(std::string& out) const override;
     // Raises "Can not accept.": a heading is read through its Nav.
     void accept(ContentsVisitor& visitor) const override;
@@ -27,15 +26,11 @@ private:
     std::string text_;
 };
 
-class A final : public AttributeCommand {
+class A final : public AttributeCommandOf<A, "a"> {
 public:
     static std::shared_ptr<A> create(const Attributes& attributes, std::string text = {});
-    static std::shared_ptr<A> fromTag(const Tag& tag);
     static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
-    std::string_view elementName() const override { return "a"; }
-    Element toElement() const override;
     void appendCompact(std::string& out) const override;
-    void accept(ContentsVisitor& visitor) const override;
     void setText(std::string text) { text_ = std::move(text); }
     const std::string& text() const { return text_; }
     std::optional<std::string_view> href() const { return getAttribute("href"); }
@@ -45,15 +40,11 @@ private:
     std::string text_;
 };
 
-class Nav final : public Command {
+class Nav final : public CommandOf<Nav, "nav", Command> {
 public:
     std::shared_ptr<H1> heading;  // may be null
     std::vector<std::shared_ptr<A>> links;
-    std::string_view elementName() const override { return "nav"; }
-    void appendTo(Element& parent) const override;
-    std::vector<std::string> toLines(unsigned indent) const override;
     void writeLines(LineWriter& writer, unsigned indent) const override;
-    void accept(ContentsVisitor& visitor) const override;
 };
 
 }  // namespace talebook

@@ -4,89 +4,81 @@
 #include <utility>
 
 #include "talebook/command_forms.h"
-#include "talebook/contents_visitor.h"
 
 namespace talebook {
+namespace {
+
+// The indent of a command inside `depth` paragraphs around one at `indent`.
+// The child indent stops changing at its cap, so the loop ends there.
+unsigned nestedIndent(unsigned indent, std::size_t depth) {
+    for (; depth > 0; --depth) {
+        const unsigned inner = childIndent(indent);
+        if (inner == indent) break;
+        indent = inner;
+    }
+    return indent;
+}
+
+bool isParagraph(const CommandPtr& command) { return command && typeid(*command) == typeid(P); }
+
+}  // namespace
+
+ParagraphWalk::ParagraphWalk(const P& paragraph) : root_(&paragraph) {}
+
+std::optional<ParagraphWalk::Step> ParagraphWalk::next() {
+    if (root_) {
+        open_.push_back({root_, nullptr, 0});
+        return Step{Event::enter, std::exchange(root_, nullptr), nullptr, 0};
+    }
+    if (open_.empty()) return std::nullopt;
+    Open& top = open_.back();
+    if (top.next == top.paragraph->children.size()) {
+        const Open left = top;
+        open_.pop_back();
+        return Step{Event::exit, left.paragraph, left.owner, open_.size()};
+    }
+    const CommandPtr& child = top.paragraph->children[top.next++];
+    const std::size_t depth = open_.size();
+    if (!isParagraph(child)) return Step{Event::command, child.get(), &child, depth};
+    open_.push_back({static_cast<const P*>(child.get()), &child, 0});
+    return Step{Event::enter, child.get(), &child, depth};
+}
+
+void ParagraphWalk::skipChildren() { open_.back().next = open_.back().paragraph->children.size(); }
 
 P::~P() {
-    // Takes over the children of every paragraph owned by this one alone, so
-    // that no paragraph is destroyed while it still holds a nested one.
-    CommandList pending = std::move(children);
-    while (!pending.empty()) {
-        CommandPtr command = std::move(pending.back());
-        pending.pop_back();
-        if (command.use_count() != 1 || typeid(*command) != typeid(P)) continue;
-        auto& nested = static_cast<P&>(*command).children;
-        for (CommandPtr& child : nested) pending.push_back(std::move(child));
-        nested.clear();
-    }
-}
-
-void P::appendTo(Element& parent) const {
-    struct Open {
-        const P* paragraph;
-        std::size_t next;
-        Element* element;
-    };
-    std::vector<Open> open{{this, 0, &parent.appendChild(Element("p"))}};
-    while (!open.empty()) {
-        Open& top = open.back();
-        if (top.next == top.paragraph->children.size()) {
-            open.pop_back();
-            continue;
+    // Empties each nested paragraph owned by this one alone when it is left,
+    // after the paragraphs inside it have been emptied, so that no paragraph
+    // is destroyed while it still holds a nested one. A paragraph that is
+    // also held elsewhere lives on with its children.
+    ParagraphWalk walk(*this);
+    while (const auto step = walk.next()) {
+        if (!step->owner || step->event == ParagraphWalk::Event::command) continue;
+        const bool ownedHereAlone = step->owner->use_count() == 1;
+        if (step->event == ParagraphWalk::Event::enter) {
+            if (!ownedHereAlone) walk.skipChildren();
+        } else if (ownedHereAlone) {
+            const_cast<P&>(static_cast<const P&>(*step->command)).children.clear();
         }
-        const Command& child = *top.paragraph->children[top.next++];
-        // Only the innermost open element grows, so the pointers to the
-        // outer ones stay valid until they are on top again.
-        if (typeid(child) == typeid(P))
-            open.push_back({static_cast<const P*>(&child), 0, &top.element->appendChild(Element("p"))});
-        else
-            child.appendTo(*top.element);
     }
 }
-
-std::vector<std::string> P::toLines(unsigned indent) const { return collectLines(*this, indent); }
 
 void P::writeLines(LineWriter& writer, unsigned indent) const {
-    struct Open {
-        const P* paragraph;
-        std::size_t next;
-        unsigned indent;
-    };
-    writeLine(writer, indent, "<p>");
-    std::vector<Open> open{{this, 0, indent}};
-    while (!open.empty()) {
-        Open& top = open.back();
-        if (top.next == top.paragraph->children.size()) {
-            writeLine(writer, top.indent, "</p>");
-            open.pop_back();
-            continue;
-        }
-        const Command& child = *top.paragraph->children[top.next++];
-        const unsigned inner = childIndent(top.indent);
-        if (typeid(child) == typeid(P)) {
-            writeLine(writer, inner, "<p>");
-            open.push_back({static_cast<const P*>(&child), 0, inner});
-        } else {
-            child.writeLines(writer, inner);
+    ParagraphWalk walk(*this);
+    while (const auto step = walk.next()) {
+        const unsigned at = nestedIndent(indent, step->depth);
+        switch (step->event) {
+        case ParagraphWalk::Event::enter: writeLine(writer, at, "<p>"); break;
+        case ParagraphWalk::Event::exit: writeLine(writer, at, "</p>"); break;
+        case ParagraphWalk::Event::command: step->command->writeLines(writer, at); break;
         }
     }
 }
 
 void P::accept(ContentsVisitor& visitor) const {
-    std::vector<std::pair<const P*, std::size_t>> open{{this, 0}};
-    while (!open.empty()) {
-        auto& [paragraph, next] = open.back();
-        if (next == paragraph->children.size()) {
-            open.pop_back();
-            continue;
-        }
-        const Command& child = *paragraph->children[next++];
-        if (typeid(child) == typeid(P))
-            open.emplace_back(static_cast<const P*>(&child), 0);
-        else
-            child.accept(visitor);
-    }
+    ParagraphWalk walk(*this);
+    while (const auto step = walk.next())
+        if (step->event == ParagraphWalk::Event::command) step->command->accept(visitor);
 }
 
 }  // namespace talebook

@@ -3,46 +3,28 @@
 // closing the window, stopping every sound effect, and a script line that
 // has no counterpart (tb_nop, which keeps that line as its text).
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "talebook/command.h"
 
 namespace talebook {
 
-class TBStopbgm final : public InlineCommand {
-public:
-    std::string_view elementName() const override { return "tb_stopbgm"; }
-    Element toElement() const override;
-    void accept(ContentsVisitor& visitor) const override;
-};
+class TBStopbgm final : public CommandOf<TBStopbgm, "tb_stopbgm", InlineCommand> {};
 
-class TBClose final : public InlineCommand {
-public:
-    std::string_view elementName() const override { return "tb_close"; }
-    Element toElement() const override;
-    void accept(ContentsVisitor& visitor) const override;
-};
+class TBClose final : public CommandOf<TBClose, "tb_close", InlineCommand> {};
 
-class TBNop final : public InlineCommand {
+class TBStopAllse final : public CommandOf<TBStopAllse, "tb_stop_allse", InlineCommand> {};
+
+class TBNop final : public CommandOf<TBNop, "tb_nop", InlineCommand> {
 public:
     TBNop() = default;
     explicit TBNop(std::string text) : text_(std::move(text)) {}
-    std::string_view elementName() const override { return "tb_nop"; }
-    // Holds one text node when the text is not empty (as H1 and A do).
-    Element toElement() const override;
+    // The text between the tags, or "<tb_nop />" when it is empty.
     void appendCompact(std::string& out) const override;
-    void accept(ContentsVisitor& visitor) const override;
     const std::string& text() const { return text_; }
 
 private:
     std::string text_;
-};
-
-class TBStopAllse final : public InlineCommand {
-public:
-    std::string_view elementName() const override { return "tb_stop_allse"; }
-    Element toElement() const override;
-    void accept(ContentsVisitor& visitor) const override;
 };
 
 }  // namespace talebook

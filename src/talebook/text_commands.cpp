@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "talebook/command_forms.h"
-#include "talebook/contents_visitor.h"
-
 namespace talebook {
 namespace {
 
@@ -21,17 +18,11 @@ Text::Text(std::string_view text) {
     text_ = text.substr(start);
 }
 
-void Text::appendTo(Element& parent) const { parent.appendChild(Element::textNode(text_)); }
-std::vector<std::string> Text::toLines(unsigned indent) const { return collectLines(*this, indent); }
 void Text::writeLines(LineWriter& writer, unsigned indent) const {
     appendEscapedRun(writer.startIndentedLine(indent), text_);
 }
-void Text::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
-void Blank::appendTo(Element& parent) const { parent.appendChild(Element::textNode("\r\n")); }
-std::vector<std::string> Blank::toLines(unsigned indent) const { return collectLines(*this, indent); }
 void Blank::writeLines(LineWriter& writer, unsigned) const { writer.startLine(); }
-void Blank::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
 std::shared_ptr<Ruby> Ruby::create(std::string base, std::string reading) {
     auto ruby = std::make_shared<Ruby>();
@@ -40,16 +31,6 @@ std::shared_ptr<Ruby> Ruby::create(std::string base, std::string reading) {
     ruby->parens = {"(", ")"};
     return ruby;
 }
-
-void Ruby::appendTo(Element& parent) const {
-    Element& ruby = parent.appendChild(Element("ruby"));
-    ruby.appendChild(textElement("rb", base));
-    ruby.appendChild(textElement("rp", std::string(paren(*this, 0))));
-    ruby.appendChild(textElement("rt", reading));
-    ruby.appendChild(textElement("rp", std::string(paren(*this, 1))));
-}
-
-std::vector<std::string> Ruby::toLines(unsigned indent) const { return collectLines(*this, indent); }
 
 void Ruby::writeLines(LineWriter& writer, unsigned indent) const {
     std::string& line = writer.startIndentedLine(indent);
@@ -63,7 +44,5 @@ void Ruby::writeLines(LineWriter& writer, unsigned indent) const {
     appendEscapedRun(line, paren(*this, 1));
     line += "</rp></ruby>";
 }
-
-void Ruby::accept(ContentsVisitor& visitor) const { visitor.visit(*this); }
 
 }  // namespace talebook

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "talebook/commands.h"
+#include "written_lines.h"
 #include "xml_check.h"
 
 namespace talebook {
 namespace {
 
 using Lines = std::vector<std::string>;
+using sceneport::testing::linesOf;
 
 // Records the visited commands by class.
 class Recorder final : public ContentsVisitor {
@@ -80,6 +82,7 @@ std::vector<LineCase> lineCases() {
          "Ruby"},
         {"ruby escaped", Ruby::create("a<b", "&\f"),
          "\t\t<ruby><rb>a&lt;b</rb><rp>(</rp><rt>&amp;\xEF\xBF\xBD</rt><rp>)</rp></ruby>", "Ruby"},
+        {"ruby empty base", Ruby::create("", "r"), "\t\t<ruby><rb></rb><rp>(</rp><rt>r</rt><rp>)</rp></ruby>", "Ruby"},
         {"ruby one paren", rubyWithParens({"["}), "\t\t<ruby><rb>b</rb><rp>[</rp><rt>r</rt><rp></rp></ruby>", "Ruby"},
         {"ruby no paren", rubyWithParens({}), "\t\t<ruby><rb>b</rb><rp></rp><rt>r</rt><rp></rp></ruby>", "Ruby"},
         {"tb_close", std::make_shared<TBClose>(), "\t\t<tb_close />", "TBClose"},
@@ -106,7 +109,7 @@ std::vector<LineCase> lineCases() {
 
 TEST(Commands, EachClassWritesItsLine) {
     for (const auto& c : lineCases()) {
-        EXPECT_EQ(c.command->toLines(4), Lines{c.line}) << c.what;
+        EXPECT_EQ(linesOf(*c.command, 4), Lines{c.line}) << c.what;
         EXPECT_EQ(sceneport::testing::xmlWellFormednessError("<div>" + c.line + "</div>"), "") << c.what;
         Recorder recorder;
         if (c.command->elementName() == "h1") {
@@ -129,10 +132,10 @@ TEST(Commands, EachClassWritesItsLine) {
 
 TEST(Commands, IndentIsHalfTheValueInTabs) {
     const auto br = std::make_shared<Br>();
-    EXPECT_EQ(br->toLines(0), Lines{"<br />"});
-    EXPECT_EQ(br->toLines(1), Lines{"<br />"});
-    EXPECT_EQ(br->toLines(3), Lines{"\t<br />"});
-    EXPECT_EQ(br->toLines(8), Lines{"\t\t\t\t<br />"});
+    EXPECT_EQ(linesOf(*br, 0), Lines{"<br />"});
+    EXPECT_EQ(linesOf(*br, 1), Lines{"<br />"});
+    EXPECT_EQ(linesOf(*br, 3), Lines{"\t<br />"});
+    EXPECT_EQ(linesOf(*br, 8), Lines{"\t\t\t\t<br />"});
     EXPECT_EQ(indentString(2), "\t");
     EXPECT_EQ(indentString(0), "");
 }
@@ -153,36 +156,6 @@ TEST(Commands, ElementNames) {
     for (const auto& [command, name] : cases) EXPECT_EQ(command->elementName(), name);
 }
 
-TEST(Commands, ElementTreeForms) {
-    const std::pair<CommandPtr, std::string> cases[] = {
-        {Img::create({{"id", "bg"}, {"src", "a.png"}}), "<img src=\"a.png\" id=\"bg\" />"},
-        {std::make_shared<Text>("  a<b"), "a&lt;b"},
-        {std::make_shared<Blank>(), "\r\n"},
-        {H1::create({}, "x&y"), "<h1>x&amp;y</h1>"},
-        {H1::create({}, ""), "<h1 />"},
-        {std::make_shared<TBNop>("c"), "<tb_nop>c</tb_nop>"},
-        {Ruby::create("b", "r"), "<ruby><rb>b</rb><rp>(</rp><rt>r</rt><rp>)</rp></ruby>"},
-        {Ruby::create("", "r"), "<ruby><rb /><rp>(</rp><rt>r</rt><rp>)</rp></ruby>"},
-        {rubyWithParens({"("}), "<ruby><rb>b</rb><rp>(</rp><rt>r</rt><rp /></ruby>"},
-    };
-    for (const auto& [command, expected] : cases) {
-        Element parent("div");
-        command->appendTo(parent);
-        ASSERT_EQ(parent.children.size(), 1u);
-        EXPECT_EQ(compactForm(parent.children[0]), expected);
-    }
-
-    auto nav = std::make_shared<Nav>();
-    nav->heading = H1::create({}, "Q");
-    nav->links = {A::create({{"href", "#a"}}, "A"), A::create({{"href", "#b"}}, "B")};
-    auto paragraph = std::make_shared<P>();
-    paragraph->children = {std::make_shared<Text>("t"), std::make_shared<Br>(), nav};
-    Element parent("div");
-    paragraph->appendTo(parent);
-    EXPECT_EQ(compactForm(parent),
-              "<div><p>t<br /><nav><h1>Q</h1><a href=\"#a\">A</a><a href=\"#b\">B</a></nav></p></div>");
-}
-
 TEST(Commands, NestedCommandsDoubleTheIndent) {
     auto nav = std::make_shared<Nav>();
     nav->heading = H1::create({}, "Q");
@@ -193,19 +166,19 @@ TEST(Commands, NestedCommandsDoubleTheIndent) {
     outer->children = {std::make_shared<Text>("t"), std::make_shared<Br>(), inner, nav, std::make_shared<Blank>()};
 
     // No gluing inside a paragraph.
-    EXPECT_EQ(outer->toLines(4), (Lines{"\t\t<p>", "\t\t\t\tt", "\t\t\t\t<br />", "\t\t\t\t<p>",
+    EXPECT_EQ(linesOf(*outer, 4), (Lines{"\t\t<p>", "\t\t\t\tt", "\t\t\t\t<br />", "\t\t\t\t<p>",
                                         std::string(8, '\t') + "<br />", "\t\t\t\t</p>", "\t\t\t\t<nav>",
                                         std::string(8, '\t') + "<h1>Q</h1>", std::string(8, '\t') + "<a href=\"#a\">A</a>",
                                         "\t\t\t\t</nav>", "", "\t\t</p>"}));
 
-    EXPECT_EQ(std::make_shared<P>()->toLines(4), (Lines{"\t\t<p>", "\t\t</p>"}));
+    EXPECT_EQ(linesOf(P(), 4), (Lines{"\t\t<p>", "\t\t</p>"}));
 
     auto linksOnly = std::make_shared<Nav>();
     linksOnly->links = {A::create({{"href", "#a"}}, "A")};
-    EXPECT_EQ(linksOnly->toLines(2), (Lines{"\t<nav>", "\t\t<a href=\"#a\">A</a>", "\t</nav>"}));
+    EXPECT_EQ(linesOf(*linksOnly, 2), (Lines{"\t<nav>", "\t\t<a href=\"#a\">A</a>", "\t</nav>"}));
     auto headingOnly = std::make_shared<Nav>();
     headingOnly->heading = H1::create({}, "Q");
-    EXPECT_EQ(headingOnly->toLines(2), (Lines{"\t<nav>", "\t\t<h1>Q</h1>", "\t</nav>"}));
+    EXPECT_EQ(linesOf(*headingOnly, 2), (Lines{"\t<nav>", "\t\t<h1>Q</h1>", "\t</nav>"}));
 }
 
 TEST(Commands, ChildIndentDoublesUpToTheCap) {
@@ -230,7 +203,7 @@ std::shared_ptr<P> nestedParagraphs(int depth) {
 }
 
 TEST(Commands, NestedParagraphIndentStopsGrowing) {
-    const Lines lines = nestedParagraphs(8)->toLines(4);
+    const Lines lines = linesOf(*nestedParagraphs(8), 4);
     ASSERT_EQ(lines.size(), 17u);
     const std::size_t tabs[] = {2, 4, 8, 16, 32, 64, 64, 64};
     for (std::size_t level = 0; level < 8; ++level) {
@@ -244,7 +217,7 @@ TEST(Commands, DeepParagraphNestingIsWrittenVisitedAndDestroyed) {
     constexpr int depth = 200000;
     auto outer = nestedParagraphs(depth);
 
-    const Lines lines = outer->toLines(4);
+    const Lines lines = linesOf(*outer, 4);
     ASSERT_EQ(lines.size(), 2u * depth + 1);
     EXPECT_EQ(lines[depth], std::string(maxChildIndent / 2, '\t') + "x");
     EXPECT_EQ(lines.back(), "\t\t</p>");
@@ -253,16 +226,52 @@ TEST(Commands, DeepParagraphNestingIsWrittenVisitedAndDestroyed) {
     outer->accept(recorder);
     EXPECT_EQ(recorder.seen, Lines{"Text:x"});
 
-    Element parent("div");
-    outer->appendTo(parent);
-    const std::string compact = compactForm(parent);
-    EXPECT_EQ(compact.size(), 5 + depth * 7u + 1 + 6);
-
     // A nested paragraph still held elsewhere survives the outer one.
     auto shared = std::static_pointer_cast<P>(outer->children[0]);
     outer.reset();
     ASSERT_EQ(shared->children.size(), 1u);
-    EXPECT_EQ(shared->toLines(0).size(), 2u * (depth - 1) + 1);
+    EXPECT_EQ(linesOf(*shared, 0).size(), 2u * (depth - 1) + 1);
+}
+
+// The steps of a walk as "enter p 0", "command br 1", "exit p 0"; with
+// `skipAt`, the children of the paragraph entered at that step are passed over.
+Lines walkSteps(const P& paragraph, std::size_t skipAt = 0) {
+    const char* events[] = {"enter", "exit", "command"};
+    Lines steps;
+    ParagraphWalk walk(paragraph);
+    while (const auto step = walk.next()) {
+        steps.push_back(std::string(events[static_cast<int>(step->event)]) + " " +
+                        std::string(step->command->elementName()) + " " + std::to_string(step->depth));
+        // Only the walked paragraph has no list entry holding it.
+        EXPECT_EQ(step->owner == nullptr, step->depth == 0);
+        if (step->owner) {
+            EXPECT_EQ(step->owner->get(), step->command);
+        }
+        if (skipAt != 0 && steps.size() == skipAt) walk.skipChildren();
+    }
+    return steps;
+}
+
+TEST(Commands, ParagraphWalkStepsInDocumentOrder) {
+    auto inner = std::make_shared<P>();
+    inner->children = {std::make_shared<Br>(), std::make_shared<P>()};
+    P outer;
+    outer.children = {std::make_shared<TBClose>(), inner, std::make_shared<Blank>()};
+    struct Case {
+        const char* what;
+        std::size_t skipAt;
+        Lines steps;
+    };
+    const Case cases[] = {
+        {"whole",
+         0,
+         {"enter p 0", "command tb_close 1", "enter p 1", "command br 2", "enter p 2", "exit p 2", "exit p 1",
+          "command  1", "exit p 0"}},
+        {"nested paragraph passed over", 3, {"enter p 0", "command tb_close 1", "enter p 1", "exit p 1", "command  1", "exit p 0"}},
+        {"walked paragraph passed over", 1, {"enter p 0", "exit p 0"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(walkSteps(outer, c.skipAt), c.steps) << c.what;
+    EXPECT_EQ(walkSteps(P()), (Lines{"enter p 0", "exit p 0"}));
 }
 
 TEST(Commands, ParagraphVisitsChildrenInOrder) {
@@ -404,14 +413,14 @@ TEST(Commands, AttributeMapAndReadingFactories) {
     EXPECT_EQ(A::fromTag(tag)->text(), "");
 
     const auto heading = H1::fromElement({"h1", {{"class", "c"}}}, "T");
-    EXPECT_EQ(heading->toLines(0), Lines{"<h1 class=\"c\">T</h1>"});
+    EXPECT_EQ(linesOf(*heading, 0), Lines{"<h1 class=\"c\">T</h1>"});
 
     const auto img = Img::fromTag({"img", {{"alt", "a"}, {"src", "s"}, {"id", "i"}}});
     EXPECT_EQ(img->src(), "s");
     EXPECT_EQ(img->id(), "i");
     EXPECT_EQ(img->attributes.size(), 3u);
     img->setAttribute("src", "t");
-    EXPECT_EQ(img->toLines(0), Lines{"<img src=\"t\" id=\"i\" alt=\"a\" />"});
+    EXPECT_EQ(linesOf(*img, 0), Lines{"<img src=\"t\" id=\"i\" alt=\"a\" />"});
 
     const auto ruby = Ruby::create("b", "r");
     EXPECT_EQ(ruby->parens, (Lines{"(", ")"}));

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "talebook/document.h"
-#include "talebook/element.h"
 #include "xml_check.h"
 
 namespace talebook {
@@ -278,36 +277,6 @@ TEST(Document, AcceptAllVisitsInOrderThroughParagraphs) {
     EXPECT_THROW(withHeading.acceptAll(collector), std::runtime_error);
 }
 
-TEST(Document, ElementTree) {
-    auto nav = std::make_shared<Nav>();
-    nav->heading = H1::create({}, "Q");
-    const Talebook document = TalebookBuilder()
-                                  .setTitle("T&")
-                                  .setCaption("C")
-                                  .addHeading("h", "H")
-                                  .setContentsAttribute("tb_support", "s")
-                                  .setContentsAttribute("tb_curl", "c")
-                                  .add(Img::create({{"id", "bg"}, {"src", "a.png"}}))
-                                  .add(text("Hi"))
-                                  .add(std::make_shared<Blank>())
-                                  .add(nav)
-                                  .add(Ruby::create("b", "r"))
-                                  .build();
-    const Element tree = document.toDocument();
-    // The compact form writes every element's attributes in the command
-    // order; the tree itself keeps the division's order.
-    EXPECT_EQ(compactForm(tree),
-              "<html><head><title>T&amp;</title></head><body><h1>C</h1><h2 id=\"h\">H</h2>"
-              "<div id=\"contents\" tb_curl=\"c\" tb_support=\"s\"><img src=\"a.png\" id=\"bg\" />Hi\r\n"
-              "<nav><h1>Q</h1></nav><ruby><rb>b</rb><rp>(</rp><rt>r</rt><rp>)</rp></ruby></div></body></html>");
-    const Attributes& division = tree.children.at(1).children.at(2).attributes;
-    std::vector<std::string> names;
-    for (const auto& entry : division) names.push_back(entry.first);
-    EXPECT_EQ(names, (std::vector<std::string>{"tb_curl", "tb_support", "id"}));
-    EXPECT_EQ(compactForm(Talebook().toDocument()),
-              "<html><head><title /></head><body><h1 /><div id=\"contents\" /></body></html>");
-}
-
 TEST(Document, DeepParagraphNesting) {
     constexpr int depth = 200000;
     auto outer = std::make_shared<P>();
@@ -331,10 +300,7 @@ TEST(Document, DeepParagraphNesting) {
         TextCollector collector;
         document.acceptAll(collector);
         EXPECT_EQ(collector.seen, "tx");
-
-        const Element tree = document.toDocument();
-        EXPECT_EQ(tree.children.size(), 2u);
-    }  // the document and its element tree are destroyed here
+    }  // the document is destroyed here
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "import/nscr/token.h"
 #include "sceneport/definition.h"
+#include "written_lines.h"
 
 namespace sceneport {
 namespace {
@@ -46,7 +47,7 @@ void prepare(ForwardRun& run, const Definitions& definitions) {
 std::string writtenLines(const talebook::CommandList& commands) {
     std::string text;
     for (const auto& command : commands) {
-        for (const auto& line : command->toLines(0)) {
+        for (const auto& line : sceneport::testing::linesOf(*command, 0)) {
             if (!text.empty()) text += '\n';
             text += line;
         }

@@ -16,6 +16,7 @@
 #include "talebook/document.h"
 #include "tb2ns/converter.h"
 #include "xml_check.h"
+#include "written_lines.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ std::vector<std::string> normalisedCommands(const Talebook& document) {
             lines.push_back(line);
             continue;
         }
-        for (const auto& line : command->toLines(0)) lines.push_back(names.rewrite(line));
+        for (const auto& line : sceneport::testing::linesOf(*command, 0)) lines.push_back(names.rewrite(line));
     }
     return lines;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/nscr/token.h"
+#include "written_lines.h"
 
 namespace sceneport {
 namespace {
@@ -38,7 +39,7 @@ struct Outcome {
 std::string writtenLines(const talebook::CommandList& commands) {
     std::string text;
     for (const auto& command : commands) {
-        for (const auto& line : command->toLines(0)) {
+        for (const auto& line : sceneport::testing::linesOf(*command, 0)) {
             if (!text.empty()) text += '\n';
             text += line;
         }
