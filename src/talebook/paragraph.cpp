@@ -19,7 +19,11 @@ unsigned nestedIndent(unsigned indent, std::size_t depth) {
     return indent;
 }
 
-bool isParagraph(const CommandPtr& command) { return command && typeid(*command) == typeid(P); }
+bool isParagraph(const CommandPtr& command) {
+    if (!command) return false;
+    const Command& held = *command;
+    return typeid(held) == typeid(P);
+}
 
 }  // namespace
 
