@@ -18,7 +18,7 @@ page="$prefix/share/man/man1/sceneport.1"
 "$program" --version > /dev/null || { echo "the installed program does not run"; exit 1; }
 
 # Every option of the usage text has its entry in the manual page.
-for option in output print nonop caption underline version tb2ns; do
+for option in output print nonop caption underline version tb2ns help; do
   grep -q -- "\\\\-\\\\-$option" "$page" || { echo "manual page lacks --$option"; exit 1; }
 done
 
