@@ -1,16 +1,14 @@
 // Arbitrary bytes as a script, converted in memory: a document, a line report
-// (exit 10) or a tokenizer error; nothing is written to disk. A document that
+// or a line the tokenizer refused; nothing is written to disk. A document that
 // comes out is well-formed XML by libxml2 (a parser nobody on the project
 // wrote) and reads back from its own text. The last input byte chooses
 // whether comments are dropped, so both forms are reached from one corpus.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "import/nscr/token.h"
 #include "sceneport/converter.h"
 #include "talebook/document.h"
 #include "xml_check.h"
@@ -18,23 +16,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     sceneport::Options options;
-    options.print = true;
     options.nonop = size > 0 && (data[size - 1] & 1) != 0;
-    std::ostringstream out;
-    try {
-        auto result = sceneport::convertScriptToDocument(options, bytes, out);
-        if (result.exitCode == 0) {
-            std::string text = result.document.toText();
-            if (const std::string error = sceneport::testing::xmlWellFormednessError(text); !error.empty()) {
-                std::fprintf(stderr, "document not well-formed: %s\n", error.c_str());
-                std::abort();
-            }
-            talebook::Talebook readBack(text);  // what we write, we can read
-            (void)readBack;
-        } else if (result.exitCode != 10) {
+    auto result = sceneport::convertScriptToDocument(options, bytes);
+    if (result.outcome.converted()) {
+        std::string text = result.document.toText();
+        if (const std::string error = sceneport::testing::xmlWellFormednessError(text); !error.empty()) {
+            std::fprintf(stderr, "document not well-formed: %s\n", error.c_str());
             std::abort();
         }
-    } catch (const nscr::TokenizeError&) {
+        talebook::Talebook readBack(text);  // what we write, we can read
+        (void)readBack;
+    } else if (result.outcome.lineNumber == 0) {
+        std::abort();  // a failure names its line
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "console_report.h"
 #include "import/nscr/charset.h"
 #include "sceneport/converter.h"
 #include "talebook/correspondences.h"
@@ -394,6 +395,36 @@ std::string readStandardInput() {
 }
 constexpr std::string_view standardInputFile = "/dev/stdin";
 
+// A printed document is shown in the console code page; a printed script is
+// in it already.
+std::string documentForConsole(std::string_view text) { return nscr::toShiftJis(text); }
+std::string scriptForConsole(std::string_view text) { return std::string(text); }
+
+// Runs one conversion with the sink for its result: the output file, which
+// replaces the output only once the conversion succeeded, or a buffer printed
+// (in the console code page, through `forConsole`) only then. A conversion
+// that did not succeed prints its report instead.
+template <typename Conversion, typename ForConsole>
+int runConversion(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err,
+                  const Conversion& convert, ForConsole forConsole) {
+    // What was printed before stays ahead of what the conversion warns of.
+    out.flush();
+    if (options.print) {
+        std::string result;
+        common::StringSink sink(result);
+        const auto outcome = convert(options, bytes, sink, &err);
+        if (outcome.converted()) out << forConsole(result) << "\n";
+        else out << consoleReport(outcome);
+        return exitCodeOf(outcome);
+    }
+    // Written as it is made; the file replaces the output only when complete.
+    common::AtomicFileWriter file{fs::path(options.output)};
+    const auto outcome = convert(options, bytes, file, &err);
+    if (outcome.converted()) file.commit();
+    else out << consoleReport(outcome);
+    return exitCodeOf(outcome);
+}
+
 int runReverse(CommandLine& line, const std::string& programDirectory, std::ostream& out,
                std::ostream& err, const Conversions& conversions) {
     const bool fromStandardInput = line.remaining.front() == standardInputPath;
@@ -417,12 +448,10 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
     if (fromStandardInput) {
         const std::string bytes = readStandardInput();
-        out.flush();
-        return conversions.reverse(line.options, bytes, out, err);
+        return runConversion(line.options, bytes, out, err, conversions.reverse, scriptForConsole);
     }
     const common::FileContents contents(input);
-    out.flush();
-    return conversions.reverse(line.options, contents.bytes(), out, err);
+    return runConversion(line.options, contents.bytes(), out, err, conversions.reverse, scriptForConsole);
 }
 
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
@@ -438,8 +467,7 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         if (auto refused = refuseOutput(line.options, {std::string(standardInputFile)}, err)) return *refused;
         const std::string bytes = readStandardInput();
         warnOfNul(bytes, {{std::string(standardInputName), 0, bytes.size()}}, err);
-        out.flush();
-        return conversions.forward(line.options, bytes, out, err);
+        return runConversion(line.options, bytes, out, err, conversions.forward, documentForConsole);
     }
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input);
@@ -450,14 +478,12 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         std::vector<InputPiece> pieces;
         const std::string bytes = joinFolderScripts(scripts.paths, pieces);
         warnOfNul(bytes, pieces, err);
-        out.flush();
-        return conversions.forward(line.options, bytes, out, err);
+        return runConversion(line.options, bytes, out, err, conversions.forward, documentForConsole);
     }
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
     const common::FileContents contents(input);
     warnOfNul(contents.bytes(), {{input, 0, contents.bytes().size()}}, err);
-    out.flush();
-    return conversions.forward(line.options, contents.bytes(), out, err);
+    return runConversion(line.options, contents.bytes(), out, err, conversions.forward, documentForConsole);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Conversions& conversions,

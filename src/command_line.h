@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_sink.h"
 #include "options.h"
+#include "sceneport/outcome.h"
+#include "tb2ns/converter.h"
 
 namespace sceneport {
 
@@ -29,16 +32,23 @@ CommandLine readCommandLine(const std::vector<std::string>& args);
 // The version and usage text, line ends included.
 std::string usageText();
 
-// Entries that receive the options and the input bytes; tests substitute
-// their own to see what the command line hands over.
+// The conversions the entry runs; tests substitute their own to see what the
+// command line hands over. A conversion receives the options, the input bytes,
+// the sink for its result and the stream for its warnings, and returns its
+// outcome; the entry owns both ends: it opens the sink (the output file, or a
+// buffer printed once the conversion succeeded) and turns the outcome into
+// the exit code and the report.
 // `out` receives what the specified console output holds (reports, printed
 // results); `err` receives warnings that are additions to it, and the reasons
 // for refusing a command line or an output. A failure to write `out` is
 // reported on `err` and makes the exit code 1, never 0.
-using Conversion = std::function<int(const Options&, std::string_view, std::ostream& out, std::ostream& err)>;
+using ForwardConversion =
+    std::function<ForwardOutcome(const Options&, std::string_view, common::ByteSink&, std::ostream* warnings)>;
+using ReverseConversion =
+    std::function<tb2ns::ReverseOutcome(const Options&, std::string_view, common::ByteSink&, std::ostream* warnings)>;
 struct Conversions {
-    Conversion forward;
-    Conversion reverse;
+    ForwardConversion forward;
+    ReverseConversion reverse;
 };
 Conversions defaultConversions();
 

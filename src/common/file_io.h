@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_sink.h"
+
 namespace common {
 
 // Reads a regular file whole. Anything else is refused, a device or a pipe
@@ -74,7 +76,7 @@ enum class TemporaryFile { unnamedWherePossible, named };
 // is removed when the writer is destroyed uncommitted. A failure to create or
 // write the temporary file is held back until commit, so that a run which
 // stops for another reason (and never commits) reports only that reason.
-class AtomicFileWriter {
+class AtomicFileWriter final : public ByteSink {
 public:
     explicit AtomicFileWriter(std::filesystem::path path,
                               TemporaryFile temporary = TemporaryFile::unnamedWherePossible);
@@ -82,7 +84,7 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    void write(std::string_view bytes);
+    void write(std::string_view bytes) override;
     // Makes the file complete and puts it in place; throws the first failure.
     void commit();
 

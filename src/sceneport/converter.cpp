@@ -4,14 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <typeinfo>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
-#include "common/file_io.h"
+#include "common/byte_sink.h"
 #include "import/nscr/charset.h"
 #include "import/nscr/token.h"
 #include "sceneport/choices.h"
@@ -403,55 +402,62 @@ private:
     std::size_t index_ = 0;
 };
 
-void reportFailedLine(std::ostream& out, std::size_t number, const std::exception& error,
-                      const nscr::TokenList& tokens) {
-    out << "line " << number << ": " << nscr::toShiftJis(error.what()) << "\n";
-    for (const auto& token : tokens) out << nscr::toShiftJis(token.text) << "\n";
+// The failing line as the outcome reports it. Made at once: the line's
+// tokens view text that the reading of later lines replaces.
+ForwardOutcome lineNotConverted(std::size_t number, const std::exception& error, const nscr::TokenList& tokens) {
+    ForwardOutcome outcome;
+    outcome.status = ForwardOutcome::Status::lineNotConverted;
+    outcome.lineNumber = number;
+    outcome.message = error.what();
+    outcome.tokens.reserve(tokens.size());
+    for (const auto& token : tokens) outcome.tokens.emplace_back(token.text);
+    if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) outcome.rejected = conversion->rejected();
+    return outcome;
 }
 
-// The tokens of the line with the 0-based index; a malformed line raises the
-// error that tokenize raises for it.
-void tokenizeNumbered(std::string_view line, std::size_t index, nscr::TokenList& tokens) {
+// The tokens of the line numbered from 1; false, with the tokenizer's outcome,
+// for a malformed line.
+bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::TokenList& tokens, ForwardOutcome& outcome) {
     try {
         nscr::tokenizeLine(line, tokens);
+        return true;
     } catch (const nscr::TokenizeError& error) {
-        throw nscr::TokenizeError(std::to_string(index) + ": " + error.what());
+        outcome = ForwardOutcome{};
+        outcome.status = ForwardOutcome::Status::lineNotTokenized;
+        outcome.lineNumber = number;
+        outcome.message = error.what();
+        return false;
     }
 }
 
-// Walks every line of the script into the sink; returns 0, or 10 after the
-// failing line's report was written to `out`. Every line is tokenized before
-// a failing line is reported, so a malformed line anywhere stops the run with
-// its tokenizer error instead.
-int walkScript(const Options& options, std::string_view bytes, std::ostream& out, std::ostream* warnings,
-               CommandSink& sink) {
-    // What a failing line's handler prints belongs to its report; it is held
-    // back until the report is certain.
-    std::ostringstream report;
-    ForwardRun run(options, report);
+// Walks every line of the script into the sink. Every line is tokenized
+// before a refused line is reported, so a malformed line anywhere stops the
+// run with its tokenizer outcome instead.
+ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::ostream* warnings,
+                          CommandSink& sink) {
+    ForwardRun run(options);
     run.warnings = warnings;
     ScriptWalker walker(run, sink);
     LineReader reader(bytes);
     std::string_view line;
     nscr::TokenList tokens;
-    for (std::size_t i = 0; reader.next(line); ++i) {
-        tokenizeNumbered(line, i, tokens);
+    ForwardOutcome outcome;
+    for (std::size_t number = 1; reader.next(line); ++number) {
+        if (!tokenizeNumbered(line, number, tokens, outcome)) return outcome;
         try {
-            walker.handle(tokens, i + 1);
+            walker.handle(tokens, number);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {
-            // The report is made now: the line's tokens view text that the
-            // reading of later lines replaces.
-            reportFailedLine(report, i + 1, error, tokens);
+            outcome = lineNotConverted(number, error, tokens);
             nscr::TokenList later;
-            for (std::size_t j = i + 1; reader.next(line); ++j) tokenizeNumbered(line, j, later);
-            out << report.str();
-            return 10;
+            for (std::size_t n = number + 1; reader.next(line); ++n)
+                if (!tokenizeNumbered(line, n, later, outcome)) return outcome;
+            return outcome;
         }
     }
     walker.finish();
-    return 0;
+    return outcome;
 }
 
 // Collects the document in memory.
@@ -463,32 +469,34 @@ public:
     talebook::Talebook document;
 };
 
-// Writes the document's text as the commands come, handing it to the file
-// in large pieces (or keeping it all when there is no file).
+// Writes the document's text as the commands come, handing it to the sink
+// in large pieces.
 class TextSink final : public CommandSink {
 public:
-    explicit TextSink(common::AtomicFileWriter* file) : file_(file) {}
+    explicit TextSink(common::ByteSink& bytes) : bytes_(bytes) {}
 
     void start(talebook::Talebook settings) override { writer_.writeStart(settings); }
 
     void add(CommandPtr command) override {
         writer_.write(*command);
-        if (file_ && text_.size() >= flushBytes) {
-            file_->write(text_);
-            text_.clear();
-        }
+        if (text_.size() >= flushBytes) flush();
     }
 
     // The rest of the text, with the end of the page.
-    std::string& finish() {
+    void finish() {
         writer_.writeEnd();
-        return text_;
+        flush();
     }
 
 private:
     static constexpr std::size_t flushBytes = std::size_t{1} << 18;
 
-    common::AtomicFileWriter* file_;
+    void flush() {
+        bytes_.write(text_);
+        text_.clear();
+    }
+
+    common::ByteSink& bytes_;
     std::string text_;
     talebook::DocumentWriter writer_{text_};
 };
@@ -501,30 +509,19 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream& out,
-                                      std::ostream* warnings) {
+ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream* warnings) {
     DocumentSink sink;
-    const int exitCode = walkScript(options, bytes, out, warnings, sink);
-    if (exitCode != 0) return ForwardResult{exitCode, {}};
-    return ForwardResult{0, std::move(sink.document)};
+    ForwardOutcome outcome = walkScript(options, bytes, warnings, sink);
+    if (!outcome.converted()) return ForwardResult{std::move(outcome), {}};
+    return ForwardResult{std::move(outcome), std::move(sink.document)};
 }
 
-int convertScript(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err) {
-    if (options.print) {
-        TextSink sink(nullptr);
-        const int exitCode = walkScript(options, bytes, out, &err, sink);
-        if (exitCode != 0) return exitCode;
-        out << nscr::toShiftJis(sink.finish()) << "\n";
-        return 0;
-    }
-    // Written as it is made; the file replaces the output only when complete.
-    common::AtomicFileWriter file(options.output);
-    TextSink sink(&file);
-    const int exitCode = walkScript(options, bytes, out, &err, sink);
-    if (exitCode != 0) return exitCode;
-    file.write(sink.finish());
-    file.commit();
-    return 0;
+ForwardOutcome convertScript(const Options& options, std::string_view bytes, common::ByteSink& document,
+                             std::ostream* warnings) {
+    TextSink sink(document);
+    ForwardOutcome outcome = walkScript(options, bytes, warnings, sink);
+    if (outcome.converted()) sink.finish();
+    return outcome;
 }
 
 }  // namespace sceneport

@@ -1,31 +1,33 @@
 #pragma once
 // The forward conversion: an NScripter script's bytes into one Talebook
-// document, written to the output path or printed.
+// document, written into the sink the caller hands over.
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/byte_sink.h"
 #include "options.h"
+#include "sceneport/outcome.h"
 #include "talebook/document.h"
 
 namespace sceneport {
 
-// Returns 0 when the document was written or printed, 10 when a line cannot be
-// converted (reported on `out`; nothing is written). Warnings about content
-// that did not arrive go to `err`. Tokenizer, decoding and file errors
-// propagate to the caller.
-int convertScript(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err);
+// Writes the document's UTF-8 text into `document` as it is made, in large
+// pieces; what the sink received is the document only when the outcome is
+// `converted` (the caller discards it otherwise). Warnings about content that
+// did not arrive go to `warnings` when one is given. Decoding errors propagate.
+// `options.output` and `options.print` are the caller's: they are not read.
+ForwardOutcome convertScript(const Options& options, std::string_view bytes, common::ByteSink& document,
+                             std::ostream* warnings = nullptr);
 
-// The conversion without writing the result: exit code 0 with the document,
-// or 10 after the failing line's report was written to `out`. Used by
-// convertScript, the tests and the fuzz harness.
+// The same conversion into a document in memory (empty unless converted).
+// Used by the tests and the fuzz harnesses.
 struct ForwardResult {
-    int exitCode = 0;
+    ForwardOutcome outcome;
     talebook::Talebook document;
 };
-// Warnings go to `warnings` when one is given, else nowhere.
-ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream& out,
+ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes,
                                       std::ostream* warnings = nullptr);
 
 // Cuts at CR, LF and CR LF; a final line end gives no extra empty line.

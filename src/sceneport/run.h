@@ -13,7 +13,7 @@
 namespace sceneport {
 
 struct ForwardRun {
-    explicit ForwardRun(const Options& options, std::ostream& out) : options(options), out(out) {}
+    explicit ForwardRun(const Options& options) : options(options) {}
 
     Options options;     // the definition section and "caption" change this copy
     nscr::Aliases aliases;
@@ -21,7 +21,6 @@ struct ForwardRun {
     std::unordered_map<std::string, std::vector<std::string>> effectTable;
     // position codes of "l", "c", "r", filled at "*start"
     std::array<std::string, 3> positionTable;
-    std::ostream& out;   // where token dumps and reports go
     std::ostream* warnings = nullptr;  // where warnings go; none: they are dropped
 };
 

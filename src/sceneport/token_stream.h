@@ -13,6 +13,7 @@
 
 #include "import/nscr/token.h"
 #include "import/nscr/alias_tables.h"
+#include "sceneport/outcome.h"
 
 namespace sceneport {
 
@@ -20,9 +21,17 @@ using nscr::Token;
 using nscr::TokenType;
 
 // A line that cannot be converted; the driver adds the line number and tokens.
+// A handler that stops at a token it cannot take names it.
 class ConversionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    ConversionError(const std::string& message, const Token& rejected)
+        : std::runtime_error(message), rejected_(RejectedToken{rejected.type, std::string(rejected.text)}) {}
+
+    const std::optional<RejectedToken>& rejected() const { return rejected_; }
+
+private:
+    std::optional<RejectedToken> rejected_;
 };
 
 class TokenStream {

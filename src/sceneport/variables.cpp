@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "common/numbers.h"
-#include "import/nscr/charset.h"
 #include "import/nscr/quoting.h"
 #include "import/nscr/token.h"
 #include "talebook/correspondences.h"
@@ -18,13 +17,7 @@ constexpr const char* unexpectedCode = "意図しないコードがあります"
 constexpr const char* unexpectedLineEnd = "意図しない行終端です";
 constexpr const char* badParameters = "パラメータが不正です";
 
-[[noreturn]] void rejectToken(const Token& token, ForwardRun& run) {
-    // Printed like the rest of the driver's report, in the console code page;
-    // the dump has no line end, so the report continues the line.
-    const std::string printed = nscr::toShiftJis(token.text);
-    nscr::dumpToken(run.out, Token{printed, token.type});
-    throw ConversionError(unexpectedCode);
-}
+[[noreturn]] void rejectToken(const Token& token) { throw ConversionError(unexpectedCode, token); }
 
 // The value of a number assignment: numbers, parentheses, arithmetic and
 // numeric aliases, spaces kept as written.
@@ -66,7 +59,7 @@ std::string readNumberValue(TokenStream& stream, ForwardRun& run) {
         case TokenType::comment:
             return value;
         default:
-            rejectToken(token, run);
+            rejectToken(token);
         }
     }
     return value;
@@ -99,7 +92,7 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
         case TokenType::comment:
             return value;
         default:
-            rejectToken(token, run);
+            rejectToken(token);
         }
     }
     return value;
@@ -238,7 +231,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
             break;
         }
         default:
-            rejectToken(token, run);
+            rejectToken(token);
         }
     }
     // A line that ends inside the condition, even on "mod" or an alias name,

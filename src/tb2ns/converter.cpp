@@ -1,15 +1,11 @@
 #include "tb2ns/converter.h"
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
-#include "import/nscr/charset.h"
 #include "import/nscr/alias_tables.h"
 #include "talebook/document.h"
 #include "tb2ns/visitor.h"
@@ -96,51 +92,36 @@ std::string scriptHead(const Visit& visit) {
     return head;
 }
 
-// Reads and visits the document; the visit, or nothing after a visit error
-// was reported on `out`. A document that cannot be read leaves here.
-std::unique_ptr<VisitingHandler> visitDocument(const sceneport::Options& options, std::string_view bytes,
-                                               std::ostream& out) {
-    const std::string_view document = withoutByteOrderMark(bytes);
-    auto handler = std::make_unique<VisitingHandler>(options.nonop, document.size());
-    talebook::Talebook head;
-    talebook::readDocument(document, head, *handler);
-    // A script, plain text or a page of another kind would give an empty
-    // script that looks like a success.
-    if (!handler->sawContents())
-        throw std::runtime_error("not a Talebook document: no contents division (<div id=\"contents\">)");
-    if (const auto& error = handler->visit().error) {
-        out << nscr::toShiftJis("conversion error: " + *error) << "\n";
-        return nullptr;
-    }
-    return handler;
-}
-
 }  // namespace
 
-ReverseResult convertDocumentToScript(const sceneport::Options& options, std::string_view bytes,
-                                      std::ostream& out) {
-    const auto handler = visitDocument(options, bytes, out);
-    if (!handler) return {10, {}};
-    const Visit& visit = handler->visit();
-    return {0, scriptHead(visit) + visit.visitor.bodyText()};
+ReverseOutcome convertDocument(const sceneport::Options& options, std::string_view bytes, common::ByteSink& script,
+                               std::ostream* /*warnings*/) {
+    const std::string_view document = withoutByteOrderMark(bytes);
+    VisitingHandler handler(options.nonop, document.size());
+    talebook::Talebook head;
+    try {
+        talebook::readDocument(document, head, handler);
+    } catch (const talebook::ReadError& error) {
+        return {ReverseOutcome::Status::notReadable, error.what()};
+    }
+    // A script, plain text or a page of another kind would give an empty
+    // script that looks like a success.
+    if (!handler.sawContents())
+        return {ReverseOutcome::Status::notReadable,
+                "not a Talebook document: no contents division (<div id=\"contents\">)"};
+    const Visit& visit = handler.visit();
+    if (visit.error) return {ReverseOutcome::Status::notConverted, *visit.error};
+    // The command lines already hold the script code page where they need it.
+    script.write(scriptHead(visit));
+    script.write(visit.visitor.bodyText());
+    return {};
 }
 
-int convertDocument(const sceneport::Options& options, std::string_view bytes, std::ostream& out,
-                    std::ostream& /*err*/) {
-    const auto handler = visitDocument(options, bytes, out);
-    if (!handler) return 10;
-    const Visit& visit = handler->visit();
-    // The command lines already hold the script code page where they need it.
-    const std::string head = scriptHead(visit);
-    if (options.print) {
-        out << head << visit.visitor.bodyText() << "\n";
-    } else {
-        common::AtomicFileWriter file{std::filesystem::path(options.output)};
-        file.write(head);
-        file.write(visit.visitor.bodyText());
-        file.commit();
-    }
-    return 0;
+ReverseResult convertDocumentToScript(const sceneport::Options& options, std::string_view bytes) {
+    ReverseResult result;
+    common::StringSink sink(result.script);
+    result.outcome = convertDocument(options, bytes, sink);
+    return result;
 }
 
 }  // namespace tb2ns

@@ -17,10 +17,9 @@ using Handler = talebook::CommandPtr (*)(TokenStream&, ForwardRun&);
 
 // A run with a few aliases, as a definition section would have left them.
 struct ChoiceRun {
-    std::ostringstream out;
     ForwardRun run;
 
-    explicit ChoiceRun(bool nonop = false) : run(optionsWith(nonop), out) {
+    explicit ChoiceRun(bool nonop = false) : run(optionsWith(nonop)) {
         run.aliases.strAliases.set("ch", "\"*chapter2\"");
         run.aliases.strAliases.set("yes", "\"はい\"");
         run.aliases.strAliases.set("ttl", "\"題\"");
@@ -60,7 +59,6 @@ void runCases(Handler handler, const std::vector<Case>& cases, bool nonop = fals
         } catch (const ConversionError& e) {
             EXPECT_EQ(e.what(), c.result) << c.line;
         }
-        EXPECT_EQ(r.out.str(), "") << c.line;
     }
 }
 

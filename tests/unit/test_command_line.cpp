@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "command_line.h"
+#include "common/file_io.h"
+#include "import/nscr/charset.h"
 
 namespace fs = std::filesystem;
 using sceneport::Options;
@@ -28,15 +30,23 @@ struct RunResult {
     std::string errors;
 };
 
+std::string convertedText(std::string_view bytes) { return "converted " + std::string(bytes); }
+
 class CommandLineTest : public ::testing::Test {
 protected:
+    // Outputs named relative to the working directory are written there.
     void SetUp() override {
         dir = fs::temp_directory_path() / ("sceneport-cli-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        workingDirectory = fs::current_path();
+        fs::current_path(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        fs::current_path(workingDirectory);
+        fs::remove_all(dir);
+    }
 
     void write(const fs::path& relative, const std::string& bytes) {
         fs::create_directories((dir / relative).parent_path());
@@ -45,22 +55,30 @@ protected:
 
     RunResult run(std::vector<std::string> args) {
         RunResult result{0, {}, {}, {}};
-        auto capture = [&result](bool reverse) {
-            return [&result, reverse](const Options& options, std::string_view bytes, std::ostream&, std::ostream&) {
-                result.handed = Handed{true, reverse, options, std::string(bytes)};
-                return 0;
-            };
+        // Each conversion writes what it was handed into its sink.
+        auto forward = [&result](const Options& options, std::string_view bytes, common::ByteSink& sink,
+                                 std::ostream*) {
+            result.handed = Handed{true, false, options, std::string(bytes)};
+            sink.write(convertedText(bytes));
+            return sceneport::ForwardOutcome{};
+        };
+        auto reverse = [&result](const Options& options, std::string_view bytes, common::ByteSink& sink,
+                                 std::ostream*) {
+            result.handed = Handed{true, true, options, std::string(bytes)};
+            sink.write(convertedText(bytes));
+            return tb2ns::ReverseOutcome{};
         };
         args.insert(args.begin(), (dir / "sceneport").string());
         std::ostringstream out;
         std::ostringstream err;
-        result.exitCode = sceneport::runCommandLine(args, out, err, {capture(false), capture(true)}, dir.string());
+        result.exitCode = sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string());
         result.output = out.str();
         result.errors = err.str();
         return result;
     }
 
     fs::path dir;
+    fs::path workingDirectory;
 };
 
 TEST_F(CommandLineTest, UsageTextAndExitCodesOfUnusableCommandLines) {
@@ -373,11 +391,16 @@ TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
         RefusingBuffer buffer;
         std::ostream out(&buffer);
         std::ostringstream err;
-        auto printing = [conversionExit](const Options&, std::string_view, std::ostream& o, std::ostream&) {
-            o << "the printed result\n";
-            return conversionExit;
+        auto printing = [conversionExit](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+            sink.write("the printed result");
+            sceneport::ForwardOutcome outcome;
+            if (conversionExit != 0) outcome.status = sceneport::ForwardOutcome::Status::lineNotConverted;
+            return outcome;
         };
-        const int code = sceneport::runCommandLine({"sceneport", "-p", "00.txt"}, out, err, {printing, printing},
+        auto reverse = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) {
+            return tb2ns::ReverseOutcome{};
+        };
+        const int code = sceneport::runCommandLine({"sceneport", "-p", "00.txt"}, out, err, {printing, reverse},
                                                    dir.string());
         EXPECT_EQ(code, conversionExit == 0 ? 1 : conversionExit);
         EXPECT_EQ(err.str().rfind("cannot write the standard output", 0), 0u) << err.str();
@@ -390,8 +413,10 @@ TEST_F(CommandLineTest, ReverseModeInputsAndDefaults) {
     fs::create_directories(dir / "nodoc");
 
     auto fromDirectory = run({"-x", "book", "--underline=center", "--caption=ignored"});
-    ASSERT_FALSE(fs::exists(dir / "00.txt"));
     ASSERT_EQ(fromDirectory.exitCode, 0) << fromDirectory.output;
+    // The entry writes what the conversion gave its sink into the output.
+    EXPECT_EQ(fromDirectory.output, "");
+    EXPECT_EQ(common::readWholeFile(dir / "00.txt"), "converted <html/>");
     EXPECT_TRUE(fromDirectory.handed.reverse);
     EXPECT_EQ(fromDirectory.handed.bytes, "<html/>");
     EXPECT_EQ(fromDirectory.handed.options.output, (dir / "00.txt").string());
@@ -399,6 +424,7 @@ TEST_F(CommandLineTest, ReverseModeInputsAndDefaults) {
     auto fromFile = run({"--TB2NS", "doc.html", "-o", "-p"});
     EXPECT_EQ(fromFile.handed.bytes, "<html></html>");
     EXPECT_TRUE(fromFile.handed.options.print);
+    EXPECT_EQ(fromFile.output, "converted <html></html>\n");
 
     auto withoutDocument = run({"-x", "nodoc"});
     EXPECT_EQ(withoutDocument.exitCode, 2);
@@ -412,14 +438,93 @@ TEST_F(CommandLineTest, ReverseModeInputsAndDefaults) {
 TEST_F(CommandLineTest, UnhandledErrorsAreDescribedWithExitCodeOne) {
     write("00.txt", "x");
     std::ostringstream out;
-    auto failing = [](const Options&, std::string_view, std::ostream&, std::ostream&) -> int {
+    auto failing = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) -> sceneport::ForwardOutcome {
         throw std::runtime_error("disk on fire");
     };
+    auto reverse = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) {
+        return tb2ns::ReverseOutcome{};
+    };
     std::ostringstream err;
-    int code = sceneport::runCommandLine({"sceneport", "00.txt"}, out, err, {failing, failing}, dir.string());
+    int code = sceneport::runCommandLine({"sceneport", "00.txt"}, out, err, {failing, reverse}, dir.string());
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.str().find("disk on fire"), std::string::npos);
     EXPECT_EQ(out.str().back(), '\n');
+}
+
+}  // namespace
+
+namespace {
+
+using sceneport::ForwardOutcome;
+using tb2ns::ReverseOutcome;
+
+ForwardOutcome forwardFailure(ForwardOutcome::Status status, std::size_t line, std::string message,
+                              std::vector<std::string> tokens = {},
+                              std::optional<sceneport::RejectedToken> rejected = std::nullopt) {
+    ForwardOutcome outcome;
+    outcome.status = status;
+    outcome.lineNumber = line;
+    outcome.message = std::move(message);
+    outcome.tokens = std::move(tokens);
+    outcome.rejected = std::move(rejected);
+    return outcome;
+}
+
+// The entry owns both ends: an outcome that is not a conversion gives its
+// report and exit code, and what the conversion had already written into its
+// sink is neither printed nor put in place of the output.
+TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
+    using Status = ForwardOutcome::Status;
+    write("00.txt", "script");
+    write("main.html", "document");
+    struct Case {
+        bool reverse;
+        ForwardOutcome forward;
+        ReverseOutcome backward;
+        std::string report;  // UTF-8, printed in the code page
+        int exitCode;
+    } cases[] = {
+        {false, forwardFailure(Status::lineNotConverted, 5, "パラメータが不正です", {"wait", " ", "x"}), {},
+         "line 5: パラメータが不正です\nwait\n \nx\n", 10},
+        {false,
+         forwardFailure(Status::lineNotConverted, 4, "意図しないコードがあります", {"mov", " ", "%0", ",", "$1"},
+                        sceneport::RejectedToken{nscr::TokenType::strVar, "$1"}),
+         {}, "8:(2):$1line 4: 意図しないコードがあります\nmov\n \n%0\n,\n$1\n", 10},
+        // The dump counts the bytes of the code page: two per full-width character.
+        {false,
+         forwardFailure(Status::lineNotConverted, 3, "意図しないコードがあります", {"if", " ", "です"},
+                        sceneport::RejectedToken{nscr::TokenType::textRun, "です"}),
+         {}, "0:(4):ですline 3: 意図しないコードがあります\nif\n \nです\n", 10},
+        // Tokenizer errors name the line by its index from 0.
+        {false, forwardFailure(Status::lineNotTokenized, 74, "bad ruby format"), {}, "error: 73: bad ruby format\n", 1},
+        {true, {}, ReverseOutcome{ReverseOutcome::Status::notConverted, "名前が不正です"}, "conversion error: 名前が不正です\n", 10},
+        {true, {}, ReverseOutcome{ReverseOutcome::Status::notReadable, "no document"}, "error: no document\n", 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool print : {false, true}) {
+            SCOPED_TRACE(c.report + (print ? " printed" : " written"));
+            auto forward = [&c](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+                sink.write("partial");
+                return c.forward;
+            };
+            auto reverse = [&c](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+                sink.write("partial");
+                return c.backward;
+            };
+            std::vector<std::string> args = {"sceneport", c.reverse ? "main.html" : "00.txt",
+                                              c.reverse ? "--output=out.txt" : "--output=out.html"};
+            if (c.reverse) args.push_back("-x");
+            if (print) args.push_back("-p");
+            std::ostringstream out;
+            std::ostringstream err;
+            const int code = sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string());
+            EXPECT_EQ(code, c.exitCode);
+            EXPECT_EQ(out.str(), nscr::toShiftJis(c.report));
+            EXPECT_EQ(err.str(), "");
+            EXPECT_FALSE(fs::exists(dir / "out.html"));
+            EXPECT_FALSE(fs::exists(dir / "out.txt"));
+        }
+    }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
-// library: sceneport_forward
+// library: sceneport_cli
 #include "sceneport/converter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "common/file_io.h"
+#include "console_report.h"
 #include "forward_commands.h"
 #include "import/nscr/charset.h"
 #include "import/nscr/token.h"
@@ -24,20 +27,19 @@ const std::string defaultCaption = Options{}.caption;
 struct Converted {
     int exitCode;
     std::string commands;  // described
-    std::string out;       // what the run wrote (reports), in the script code page
+    std::string out;       // the report the program prints, in the script code page
     talebook::Talebook document;
 };
 
 // The script is written here in UTF-8 and handed over in the code page.
 Converted convert(const std::string& script, const Options& options = {}) {
-    std::ostringstream out;
-    ForwardResult result = convertScriptToDocument(options, nscr::toShiftJis(script), out);
+    ForwardResult result = convertScriptToDocument(options, nscr::toShiftJis(script));
     // Every document the conversion gives is well-formed XML.
-    if (result.exitCode == 0) {
+    if (result.outcome.converted()) {
         EXPECT_EQ(testing::xmlWellFormednessError(result.document.toText()), "") << script;
     }
     std::string commands = testing::describe(result.document.commands);
-    return {result.exitCode, std::move(commands), out.str(), std::move(result.document)};
+    return {exitCodeOf(result.outcome), std::move(commands), consoleReport(result.outcome), std::move(result.document)};
 }
 
 struct Case {
@@ -213,11 +215,10 @@ TEST(Statements, ConditionalCommandsNeverBecomeUnconditional) {
         {"notif %0==1 goto *a ;c", "TBNop(c)", true},
     };
     for (const auto& c : cases) {
-        std::ostringstream out;
         std::ostringstream warnings;
         const ForwardResult result =
-            convertScriptToDocument(Options{}, nscr::toShiftJis(header + "テキスト\n" + c.line), out, &warnings);
-        ASSERT_EQ(result.exitCode, 0) << c.line << out.str();
+            convertScriptToDocument(Options{}, nscr::toShiftJis(header + "テキスト\n" + c.line), &warnings);
+        ASSERT_TRUE(result.outcome.converted()) << c.line << consoleReport(result.outcome);
         EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br" + (c.commands.empty() ? "" : " " + c.commands))
             << c.line;
         EXPECT_EQ(warnings.str(), c.warned ? "warning: line 5: the commands after the condition are left out (a "
@@ -378,27 +379,25 @@ TEST(Failures, NumberConversionErrorsAreLineErrorsToo) {
 }
 
 TEST(Failures, TokenizerErrorsStopTheRunBeforeAnyLineIsConverted) {
-    std::ostringstream out;
     // Line 4 could not be converted either, but the tokenizer error of line 5 comes first.
     const std::string script = header + "select\n(あい\n%\n";
-    try {
-        convertScriptToDocument(Options{}, nscr::toShiftJis(script), out);
-        ADD_FAILURE() << "no tokenizer error";
-    } catch (const nscr::TokenizeError& e) {
-        const std::string message = e.what();
-        EXPECT_TRUE(message.starts_with("4: ")) << message;
-        EXPECT_NE(message.find("bad ruby format"), std::string::npos) << message;
-    }
-    EXPECT_EQ(out.str(), "");
+    const ForwardResult result = convertScriptToDocument(Options{}, nscr::toShiftJis(script));
+    EXPECT_EQ(result.outcome.status, ForwardOutcome::Status::lineNotTokenized);
+    EXPECT_EQ(result.outcome.lineNumber, 5u);
+    EXPECT_EQ(result.outcome.message, "bad ruby format");
+    EXPECT_TRUE(result.outcome.tokens.empty());
+    EXPECT_EQ(exitCodeOf(result.outcome), 1);
+    EXPECT_EQ(consoleReport(result.outcome), "error: 4: bad ruby format\n");
 }
 
 TEST(Failures, ATokenizerErrorAfterAFailingLineHidesItsReport) {
     // Line 4 fails after its handler has printed the rejected token; line 6
     // cannot be tokenized, and only that error leaves the run.
     const std::string script = header + "mov %0,%1\nテキスト\n(あい\n";
-    std::ostringstream out;
-    EXPECT_THROW(convertScriptToDocument(Options{}, nscr::toShiftJis(script), out), nscr::TokenizeError);
-    EXPECT_EQ(out.str(), "");
+    const ForwardResult result = convertScriptToDocument(Options{}, nscr::toShiftJis(script));
+    EXPECT_EQ(result.outcome.status, ForwardOutcome::Status::lineNotTokenized);
+    EXPECT_EQ(result.outcome.lineNumber, 6u);
+    EXPECT_FALSE(result.outcome.rejected);
 }
 
 TEST(Failures, TokenizerErrorIsTheOneTokenizeRaises) {
@@ -412,21 +411,16 @@ TEST(Failures, TokenizerErrorIsTheOneTokenizeRaises) {
         expected = e.what();
     }
     ASSERT_TRUE(expected.starts_with("3: ")) << expected;
-    std::ostringstream out;
-    try {
-        convertScriptToDocument(Options{}, nscr::toShiftJis(script), out);
-        ADD_FAILURE() << "no tokenizer error";
-    } catch (const nscr::TokenizeError& e) {
-        EXPECT_EQ(std::string(e.what()), expected);
-    }
+    const ForwardResult result = convertScriptToDocument(Options{}, nscr::toShiftJis(script));
+    ASSERT_EQ(result.outcome.status, ForwardOutcome::Status::lineNotTokenized);
+    EXPECT_EQ(std::to_string(result.outcome.lineNumber - 1) + ": " + result.outcome.message, expected);
 }
 
 TEST(Input, ANulByteEndsTheScript) {
     std::string bytes = nscr::toShiftJis(header + "テキスト\n");
     bytes += std::string("\0", 1) + "(あい\n";
-    std::ostringstream out;
-    ForwardResult result = convertScriptToDocument(Options{}, bytes, out);
-    EXPECT_EQ(result.exitCode, 0);
+    ForwardResult result = convertScriptToDocument(Options{}, bytes);
+    EXPECT_TRUE(result.outcome.converted());
     EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br");
 }
 
@@ -435,9 +429,8 @@ TEST(ExampleScenario, ConvertsToItsCheckedInDocument) {
     const std::filesystem::path example = source / "examples" / "scenario";
     const std::string script = common::readWholeFile(example / "00.txt");
     const std::string expected = common::readWholeFile(example / "main.html");
-    std::ostringstream out;
-    ForwardResult result = convertScriptToDocument(Options{}, script, out);
-    ASSERT_EQ(result.exitCode, 0) << out.str();
+    ForwardResult result = convertScriptToDocument(Options{}, script);
+    ASSERT_TRUE(result.outcome.converted()) << consoleReport(result.outcome);
     EXPECT_EQ(result.document.toText(), expected);
     EXPECT_EQ(testing::xmlWellFormednessError(expected), "");
     // The end-to-end case converts copies of the same two files.
@@ -472,9 +465,8 @@ TEST(LargeScript, GivesTheCommandsOfEachCopy) {
     const std::string body = "\r\n" + exampleBody + "\x82\xa0\x82\r\n";
     for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
         const std::string copy = replaceAll(body, "\r\n", lineEnd);
-        std::ostringstream out;
-        const ForwardResult single = convertScriptToDocument(Options{}, settings + copy, out);
-        ASSERT_EQ(single.exitCode, 0) << out.str();
+        const ForwardResult single = convertScriptToDocument(Options{}, settings + copy);
+        ASSERT_TRUE(single.outcome.converted()) << consoleReport(single.outcome);
         const std::string one = testing::describe(single.document.commands);
         ASSERT_NE(one.find("Text(あ\xEF\xBF\xBD)"), std::string::npos) << one;
 
@@ -485,18 +477,19 @@ TEST(LargeScript, GivesTheCommandsOfEachCopy) {
             script += copy;
             expected += (i ? " " : "") + one;
         }
-        const ForwardResult many = convertScriptToDocument(Options{}, script, out);
-        ASSERT_EQ(many.exitCode, 0) << out.str();
+        const ForwardResult many = convertScriptToDocument(Options{}, script);
+        ASSERT_TRUE(many.outcome.converted()) << consoleReport(many.outcome);
         EXPECT_TRUE(testing::describe(many.document.commands) == expected);
-        EXPECT_EQ(out.str(), "");
         // A NUL byte far into the script ends it: a malformed line after it
         // is never read.
         const ForwardResult cut =
-            convertScriptToDocument(Options{}, script + std::string(1, '\0') + "(" + nscr::toShiftJis("あい") + lineEnd, out);
+            convertScriptToDocument(Options{}, script + std::string(1, '\0') + "(" + nscr::toShiftJis("あい") + lineEnd);
         EXPECT_TRUE(testing::describe(cut.document.commands) == expected);
     }
 }
 
+// The program run on a script, so that the document is written or printed by
+// the entry that owns both ends: the script is the input 00.txt beside it.
 class ConvertScript : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -507,6 +500,18 @@ protected:
         std::filesystem::create_directories(directory_);
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    // The exit code; `printed` receives standard output.
+    int run(const std::string& script, std::vector<std::string> options, std::string& printed) {
+        common::writeFileAtomically(directory_ / "00.txt", script);
+        options.insert(options.begin(), {"sceneport", "00.txt"});
+        std::ostringstream out;
+        const int exitCode = runCommandLine(options, out, warnings, defaultConversions(), directory_.string());
+        printed = out.str();
+        return exitCode;
+    }
+
+    std::string output() const { return (directory_ / "main.html").string(); }
 
     std::filesystem::path directory_;
     std::ostringstream warnings;
@@ -534,27 +539,23 @@ const std::string documentText =
     "</html>\r\n";
 
 TEST_F(ConvertScript, WritesTheDocumentInUtf8) {
-    Options options;
-    options.output = (directory_ / "main.html").string();
-    std::ostringstream out;
-    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out, warnings), 0);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(common::readWholeFile(options.output), documentText);
+    std::string printed;
+    EXPECT_EQ(run(nscr::toShiftJis(documentScript), {}, printed), 0);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(common::readWholeFile(output()), documentText);
 }
 
 TEST_F(ConvertScript, PrintsTheDocumentInTheCodePageInstead) {
-    Options options;
-    options.output = (directory_ / "main.html").string();
-    options.print = true;
-    std::ostringstream out;
-    EXPECT_EQ(convertScript(options, nscr::toShiftJis(documentScript), out, warnings), 0);
-    EXPECT_EQ(out.str(), nscr::toShiftJis(documentText) + "\n");
-    EXPECT_FALSE(std::filesystem::exists(options.output));
+    std::string printed;
+    EXPECT_EQ(run(nscr::toShiftJis(documentScript), {"-p"}, printed), 0);
+    EXPECT_EQ(printed, nscr::toShiftJis(documentText) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
-// The document streamed to the file (or printed) has the bytes of toText, for
-// documents small and large, so that the pieces written cross every kind of
-// command and the removal of a text line taken as a choice heading.
+// The document streamed into the sink, the file and the console has the
+// bytes of toText, for documents small and large, so that the pieces written
+// cross every kind of command and the removal of a text line taken as a
+// choice heading.
 TEST_F(ConvertScript, WritesTheBytesOfToText) {
     const auto [settings, body] = exampleParts();
     std::vector<std::string> scripts = {"", "*define\r\ngame\r\n", settings, settings + body, documentScript};
@@ -562,21 +563,22 @@ TEST_F(ConvertScript, WritesTheBytesOfToText) {
     while (large.size() < (std::size_t{600} << 10)) large += "\r\n" + body;
     scripts.push_back(large);
     for (const std::string& script : scripts) {
-        std::ostringstream out;
-        const ForwardResult result = convertScriptToDocument(Options{}, script, out);
-        ASSERT_EQ(result.exitCode, 0) << out.str();
+        const ForwardResult result = convertScriptToDocument(Options{}, script);
+        ASSERT_TRUE(result.outcome.converted()) << consoleReport(result.outcome);
         const std::string expected = result.document.toText();
         EXPECT_EQ(testing::xmlWellFormednessError(expected), "") << script.size();
 
-        Options options;
-        options.output = (directory_ / "main.html").string();
-        EXPECT_EQ(convertScript(options, script, out, warnings), 0);
-        EXPECT_TRUE(common::readWholeFile(options.output) == expected) << script.size();
-        options.print = true;
-        std::ostringstream printed;
-        EXPECT_EQ(convertScript(options, script, printed, warnings), 0);
-        EXPECT_TRUE(printed.str() == nscr::toShiftJis(expected) + "\n") << script.size();
-        EXPECT_EQ(out.str(), "");
+        std::string streamed;
+        common::StringSink sink(streamed);
+        EXPECT_TRUE(convertScript(Options{}, script, sink, &warnings).converted());
+        EXPECT_TRUE(streamed == expected) << script.size();
+
+        std::string printed;
+        EXPECT_EQ(run(script, {}, printed), 0);
+        EXPECT_TRUE(common::readWholeFile(output()) == expected) << script.size();
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(run(script, {"-p"}, printed), 0);
+        EXPECT_TRUE(printed == nscr::toShiftJis(expected) + "\n") << script.size();
     }
 }
 
@@ -586,38 +588,38 @@ TEST_F(ConvertScript, AFailureAfterLargeOutputLeavesNoTrace) {
     const auto [settings, body] = exampleParts();
     std::string good = settings;
     while (good.size() < (std::size_t{600} << 10)) good += "\r\n" + body;
-    const std::string output = (directory_ / "main.html").string();
     for (const bool existing : {false, true}) {
-        if (existing) common::writeFileAtomically(output, "old");
-        Options options;
-        options.output = output;
-        std::ostringstream out;
+        if (existing) common::writeFileAtomically(output(), "old");
+        std::string printed;
         // The failing line's report is made before the many lines after it
         // are read (and checked by the tokenizer).
-        EXPECT_EQ(convertScript(options, good + "wait\r\n" + good, out, warnings), 10);
-        EXPECT_TRUE(out.str().ends_with(": " + nscr::toShiftJis("パラメータが不正です") + "\nwait\n")) << out.str();
-        EXPECT_THROW(convertScript(options, good + "(" + nscr::toShiftJis("あい") + "\r\n", out, warnings), nscr::TokenizeError);
+        EXPECT_EQ(run(good + "wait\r\n" + good, {"--output=" + output()}, printed), 10);
+        EXPECT_TRUE(printed.ends_with(": " + nscr::toShiftJis("パラメータが不正です") + "\nwait\n")) << printed;
+        EXPECT_EQ(run(good + "(" + nscr::toShiftJis("あい") + "\r\n", {"--output=" + output()}, printed), 1);
+        EXPECT_TRUE(printed.starts_with("error: ")) << printed;
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(directory_)) names.push_back(entry.path().filename());
-        EXPECT_EQ(names, existing ? std::vector<std::string>{"main.html"} : std::vector<std::string>{});
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            existing ? std::vector<std::string>{"00.txt", "main.html"} : std::vector<std::string>{"00.txt"};
+        EXPECT_EQ(names, expected);
         if (existing) {
-            EXPECT_EQ(common::readWholeFile(output), "old");
+            EXPECT_EQ(common::readWholeFile(output()), "old");
         }
     }
 }
 
 TEST_F(ConvertScript, AFailingLineLeavesTheOutputFileAlone) {
-    Options options;
-    options.output = (directory_ / "main.html").string();
-    common::writeFileAtomically(options.output, "old");
+    common::writeFileAtomically(output(), "old");
     for (bool print : {false, true}) {
-        options.print = print;
-        std::ostringstream out;
-        EXPECT_EQ(convertScript(options, nscr::toShiftJis(header + "テキスト\nwait\n"), out, warnings), 10);
-        EXPECT_EQ(out.str(), nscr::toShiftJis("line 5: パラメータが不正です\nwait\n"));
-        EXPECT_EQ(common::readWholeFile(options.output), "old");
+        std::string printed;
+        std::vector<std::string> options = {"--output=" + output()};
+        if (print) options.push_back("-p");
+        EXPECT_EQ(run(nscr::toShiftJis(header + "テキスト\nwait\n"), options, printed), 10);
+        EXPECT_EQ(printed, nscr::toShiftJis("line 5: パラメータが不正です\nwait\n"));
+        EXPECT_EQ(common::readWholeFile(output()), "old");
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), std::filesystem::directory_iterator()), 2);
 }
 
 }  // namespace

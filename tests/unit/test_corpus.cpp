@@ -62,27 +62,27 @@ TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
         SCOPED_TRACE(name);
         const std::string bytes = common::readWholeFile(path);
         const auto failure = tokenizerFailures.find(name);
-        std::ostringstream out;
-        try {
-            ForwardResult result = convertScriptToDocument(Options{}, bytes, out);
-            EXPECT_EQ(failure, tokenizerFailures.end()) << "expected a tokenizer error";
-            if (result.exitCode == 10) {
-                EXPECT_NE(out.str().find("line "), std::string::npos) << out.str();
-                continue;
-            }
-            ASSERT_EQ(result.exitCode, 0);
-            EXPECT_EQ(out.str(), "");
-            ++documents;
-            const std::string text = result.document.toText();
-            EXPECT_EQ(testing::xmlWellFormednessError(text), "");
-            const talebook::Talebook readBack(text);
-            EXPECT_EQ(readBack.title, result.document.title);
-            EXPECT_EQ(readBack.caption, result.document.caption);
-            EXPECT_EQ(readBack.commands.empty(), result.document.commands.empty());
-        } catch (const nscr::TokenizeError& e) {
-            ASSERT_NE(failure, tokenizerFailures.end()) << e.what();
-            EXPECT_TRUE(std::string(e.what()).starts_with(failure->second)) << e.what();
+        ForwardResult result = convertScriptToDocument(Options{}, bytes);
+        if (result.outcome.status == ForwardOutcome::Status::lineNotTokenized) {
+            const std::string error = std::to_string(result.outcome.lineNumber - 1) + ": " + result.outcome.message;
+            ASSERT_NE(failure, tokenizerFailures.end()) << error;
+            EXPECT_TRUE(error.starts_with(failure->second)) << error;
+            continue;
         }
+        EXPECT_EQ(failure, tokenizerFailures.end()) << "expected a tokenizer error";
+        if (result.outcome.status == ForwardOutcome::Status::lineNotConverted) {
+            EXPECT_GT(result.outcome.lineNumber, 0u);
+            EXPECT_FALSE(result.outcome.message.empty());
+            continue;
+        }
+        ASSERT_TRUE(result.outcome.converted());
+        ++documents;
+        const std::string text = result.document.toText();
+        EXPECT_EQ(testing::xmlWellFormednessError(text), "");
+        const talebook::Talebook readBack(text);
+        EXPECT_EQ(readBack.title, result.document.title);
+        EXPECT_EQ(readBack.caption, result.document.caption);
+        EXPECT_EQ(readBack.commands.empty(), result.document.commands.empty());
     }
     // Most of the corpus gives a document; a run that reports every script
     // would hide a broken driver.
@@ -101,20 +101,18 @@ TEST(Corpus, WrittenDocumentsAreTheirText) {
     for (const auto& path : corpusScripts()) {
         SCOPED_TRACE(fs::relative(path, corpus).generic_string());
         const std::string bytes = common::readWholeFile(path);
-        std::ostringstream out;
         std::string expected;
-        try {
-            ForwardResult result = convertScriptToDocument(Options{}, bytes, out);
-            if (result.exitCode == 0) expected = result.document.toText();
-        } catch (const nscr::TokenizeError&) {
-        }
+        ForwardResult result = convertScriptToDocument(Options{}, bytes);
+        if (result.outcome.converted()) expected = result.document.toText();
         fs::remove(options.output);
-        try {
+        {
+            // As the program writes it: the file replaces the output only
+            // once the conversion succeeded.
+            common::AtomicFileWriter file{fs::path(options.output)};
             std::ostringstream warnings;
-            const int exitCode = convertScript(options, bytes, out, warnings);
-            EXPECT_EQ(exitCode == 0, !expected.empty());
-        } catch (const nscr::TokenizeError&) {
-            EXPECT_TRUE(expected.empty());
+            const ForwardOutcome outcome = convertScript(options, bytes, file, &warnings);
+            EXPECT_EQ(outcome.converted(), !expected.empty());
+            if (outcome.converted()) file.commit();
         }
         if (expected.empty()) {
             EXPECT_TRUE(fs::is_empty(directory));

@@ -18,8 +18,7 @@ namespace {
 // Runs definition-section lines in order; answers the index of the first
 // line that was the "game" command, or -1.
 struct DefinitionRun {
-    std::ostringstream out;
-    ForwardRun run{Options{}, out};
+    ForwardRun run{Options{}};
     talebook::TalebookBuilder builder;
 
     int handle(const std::vector<std::string>& lines) {

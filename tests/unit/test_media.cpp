@@ -58,8 +58,7 @@ std::string writtenLines(const talebook::CommandList& commands) {
 // Tokenizes the statement, takes its command word and calls that word's
 // handler with the stream standing after it.
 Outcome convertStatement(const std::string& statement, const Definitions& definitions) {
-    std::ostringstream out;
-    ForwardRun run(Options{}, out);
+    ForwardRun run(Options{});
     prepare(run, definitions);
     const nscr::TokenList tokens = nscr::tokenizeLine(statement);
     TokenStream stream(tokens, run.aliases);
@@ -197,8 +196,7 @@ TEST(Media, Waits) {
 }
 
 TEST(Media, EffectDurationNeedsExactlyOneEffectLine) {
-    std::ostringstream out;
-    ForwardRun run(Options{}, out);
+    ForwardRun run(Options{});
     run.effectTable["10"] = {"10", "500"};
     run.effectTable["2"] = {"1", "100", "1", "200"};
     run.effectTable["3"] = {"5"};

@@ -21,10 +21,9 @@ bool isMessageType(TokenType type) {
 // Walks a body line as the statement loop does for message text: every
 // message-text token goes to convertMessageToken, all others are passed over.
 std::string messageCommands(const std::string& line, bool nonop = false) {
-    std::ostringstream out;
     Options options;
     options.nonop = nonop;
-    ForwardRun run(options, out);
+    ForwardRun run(options);
     run.aliases.numAliases.set("hp", "7");
     run.aliases.numAliases.set("flag", "300");
     const nscr::TokenList tokens = nscr::tokenizeLine(line);
@@ -34,7 +33,6 @@ std::string messageCommands(const std::string& line, bool nonop = false) {
         const Token& token = stream.next();
         if (isMessageType(token.type)) convertMessageToken(token, stream, run, result);
     }
-    EXPECT_EQ(out.str(), "") << line;
     return testing::describe(result);
 }
 

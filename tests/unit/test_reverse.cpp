@@ -1,4 +1,4 @@
-// library: sceneport_reverse
+// library: sceneport_cli
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +6,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
+#include "console_report.h"
 #include "talebook/document.h"
 #include "tb2ns/converter.h"
 
@@ -40,12 +43,28 @@ const std::string storyContents =
     "\t\t\t<tb_nop>memo</tb_nop>\r\n"
     "\t\t\t<p>\r\n\t\t\t\t<a href=\"#end\" />\r\n\t\t\t</p>\r\n";
 
+// The conversion into a script in memory: the exit code and the report the
+// program gives for its outcome, and the script (empty unless converted).
+struct Reversed {
+    int exitCode;
+    std::string report;
+    std::string script;
+    tb2ns::ReverseOutcome outcome;
+};
+
+Reversed reverse(const sceneport::Options& options, std::string_view bytes) {
+    tb2ns::ReverseResult result = tb2ns::convertDocumentToScript(options, bytes);
+    if (!result.outcome.converted()) result.script.clear();
+    return {sceneport::exitCodeOf(result.outcome), sceneport::consoleReport(result.outcome), result.script,
+            result.outcome};
+}
+
 struct ReverseCase {
     const char* name;
     std::string bytes;
     bool nonop;
     int exitCode;
-    std::string report;  // what the conversion writes on its stream
+    std::string report;  // what the program prints for the outcome
     std::string script;
 };
 
@@ -58,10 +77,9 @@ TEST_P(ReverseTest, Converts) {
     const ReverseCase& c = GetParam();
     sceneport::Options options;
     options.nonop = c.nonop;
-    std::ostringstream out;
-    const tb2ns::ReverseResult result = tb2ns::convertDocumentToScript(options, c.bytes, out);
+    const Reversed result = reverse(options, c.bytes);
     EXPECT_EQ(result.exitCode, c.exitCode);
-    EXPECT_EQ(out.str(), c.report);
+    EXPECT_EQ(result.report, c.report);
     EXPECT_EQ(result.script, c.script);
 }
 
@@ -115,11 +133,12 @@ INSTANTIATE_TEST_SUITE_P(Reverse, ReverseTest, testing::ValuesIn(reverseCases),
 
 TEST(ReverseTest, ReadErrorLeavesTheConversion) {
     sceneport::Options options;
-    std::ostringstream out;
-    EXPECT_THROW(tb2ns::convertDocumentToScript(
-                     options, "<html><body><div id=\"contents\"><img src=a.png /></div></body></html>", out),
-                 talebook::ReadError);
-    EXPECT_EQ(out.str(), "");
+    const Reversed result =
+        reverse(options, "<html><body><div id=\"contents\"><img src=a.png /></div></body></html>");
+    EXPECT_EQ(result.outcome.status, tb2ns::ReverseOutcome::Status::notReadable);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.report.rfind("error: ", 0), 0u) << result.report;
+    EXPECT_EQ(result.script, "");
 }
 
 class ConvertDocumentTest : public testing::Test {
@@ -139,6 +158,14 @@ protected:
         std::ifstream file(options_.output, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
+    // The program run on the document (doc.html beside it), so that the
+    // script is written or printed by the entry that owns both ends.
+    int convert(const std::string& document) {
+        std::ofstream(directory_ / "doc.html", std::ios::binary) << document;
+        std::vector<std::string> args = {"sceneport", "-x", "doc.html", "--output=" + options_.output};
+        if (options_.print) args.push_back("-p");
+        return sceneport::runCommandLine(args, out_, err_, sceneport::defaultConversions(), directory_.string());
+    }
     void writeOutput(const std::string& bytes) const {
         std::ofstream(options_.output, std::ios::binary) << bytes;
     }
@@ -154,14 +181,14 @@ const std::string closingScript = scriptWith("", "`Bye\r\nend\r\n");
 
 TEST_F(ConvertDocumentTest, WritesTheScriptReplacingAnOldFile) {
     writeOutput("old contents that are longer than the new script, longer still");
-    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_, err_), 0);
+    EXPECT_EQ(convert(closingDocument), 0);
     EXPECT_EQ(outputBytes(), closingScript);
     EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(ConvertDocumentTest, PrintsWithoutWriting) {
     options_.print = true;
-    EXPECT_EQ(tb2ns::convertDocument(options_, closingDocument, out_, err_), 0);
+    EXPECT_EQ(convert(closingDocument), 0);
     EXPECT_EQ(out_.str(), closingScript + "\n");
     EXPECT_FALSE(fs::exists(options_.output));
 }
@@ -169,7 +196,7 @@ TEST_F(ConvertDocumentTest, PrintsWithoutWriting) {
 TEST_F(ConvertDocumentTest, VisitErrorLeavesOutputUntouched) {
     writeOutput("previous");
     const std::string bad = documentWith("\t\t\t<fg src=\"a.png\" />\r\n");
-    EXPECT_EQ(tb2ns::convertDocument(options_, bad, out_, err_), 10);
+    EXPECT_EQ(convert(bad), 10);
     EXPECT_EQ(outputBytes(), "previous");
     EXPECT_EQ(out_.str().rfind("conversion error: ", 0), 0u) << out_.str();
 }
@@ -180,19 +207,17 @@ TEST_F(ConvertDocumentTest, NotADocumentIsAnError) {
     for (const std::string input :
          {"", "*define\r\ngame\r\n*start\r\nend\r\n", "plain text", "<<<>>>",
           "<html><body><div id=\"other\"></div></body></html>"}) {
-        try {
-            tb2ns::convertDocument(options_, input, out_, err_);
-            ADD_FAILURE() << "no error for " << input;
-        } catch (const std::exception& error) {
-            EXPECT_NE(std::string(error.what()).find("contents division"), std::string::npos) << input;
-        }
+        out_.str("");
+        EXPECT_EQ(convert(input), 1) << input;
+        EXPECT_NE(out_.str().find("contents division"), std::string::npos) << input;
         EXPECT_EQ(outputBytes(), "previous");
     }
 }
 
 TEST_F(ConvertDocumentTest, ReadErrorLeavesOutputUntouched) {
     writeOutput("previous");
-    EXPECT_THROW(tb2ns::convertDocument(options_, "<html><p", out_, err_), talebook::ReadError);
+    EXPECT_EQ(convert("<html><p"), 1);
+    EXPECT_EQ(out_.str().rfind("error: ", 0), 0u) << out_.str();
     EXPECT_EQ(outputBytes(), "previous");
 }
 
@@ -207,10 +232,8 @@ TEST(ReverseTest, DeeplyNestedParagraphsConvert) {
         close += "</p>";
     }
     sceneport::Options options;
-    std::ostringstream out;
-    const tb2ns::ReverseResult result = tb2ns::convertDocumentToScript(
-        options, documentWith(open + "<img src=\"a.png\" id=\"bg\" />deep" + close + "\r\n"), out);
-    EXPECT_EQ(result.exitCode, 0) << out.str();
+    const Reversed result = reverse(options, documentWith(open + "<img src=\"a.png\" id=\"bg\" />deep" + close + "\r\n"));
+    EXPECT_EQ(result.exitCode, 0) << result.report;
     EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\n`deep\r\n"));
 }
 

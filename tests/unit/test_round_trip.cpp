@@ -105,15 +105,14 @@ std::vector<std::string> normalisedCommands(const Talebook& document) {
 TEST(RoundTrip, ExampleScenarioForwardBackForward) {
     const std::string script = common::readWholeFile(SCENEPORT_SOURCE_DIR "/examples/scenario/00.txt");
     sceneport::Options options;
-    std::ostringstream out;
 
-    auto first = sceneport::convertScriptToDocument(options, script, out);
-    ASSERT_EQ(first.exitCode, 0) << out.str();
+    auto first = sceneport::convertScriptToDocument(options, script);
+    ASSERT_TRUE(first.outcome.converted()) << first.outcome.message;
     EXPECT_EQ(sceneport::testing::xmlWellFormednessError(first.document.toText()), "");
-    auto back = tb2ns::convertDocumentToScript(options, first.document.toText(), out);
-    ASSERT_EQ(back.exitCode, 0) << out.str();
-    auto second = sceneport::convertScriptToDocument(options, back.script, out);
-    ASSERT_EQ(second.exitCode, 0) << out.str();
+    auto back = tb2ns::convertDocumentToScript(options, first.document.toText());
+    ASSERT_TRUE(back.outcome.converted()) << back.outcome.message;
+    auto second = sceneport::convertScriptToDocument(options, back.script);
+    ASSERT_TRUE(second.outcome.converted()) << second.outcome.message;
     EXPECT_EQ(sceneport::testing::xmlWellFormednessError(second.document.toText()), "");
 
     // The settings of the definition section are not written into the script.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "import/nscr/charset.h"
 #include "import/nscr/token.h"
 #include "written_lines.h"
 
@@ -48,8 +49,7 @@ std::string writtenLines(const talebook::CommandList& commands) {
 }
 
 Outcome convertStatement(const std::string& statement) {
-    std::ostringstream out;
-    ForwardRun run(Options{}, out);
+    ForwardRun run(Options{});
     defineAliases(run.aliases);
     const nscr::TokenList tokens = nscr::tokenizeLine(statement);
     TokenStream stream(tokens, run.aliases);
@@ -74,10 +74,16 @@ Outcome convertStatement(const std::string& statement) {
         outcome.result = writtenLines(outcome.commands);
     } catch (const ConversionError& error) {
         outcome.result = std::string("!") + error.what();
+        // The token the handler stopped at, dumped as the report shows it.
+        if (const auto& rejected = error.rejected()) {
+            std::ostringstream dump;
+            const std::string printed = nscr::toShiftJis(rejected->text);
+            nscr::dumpToken(dump, Token{printed, rejected->type});
+            outcome.dump = dump.str();
+        }
     } catch (const std::exception&) {
         outcome.result = "?";
     }
-    outcome.dump = out.str();
     for (std::size_t i = stream.position(); i < tokens.size(); ++i) outcome.rest += tokens[i].text;
     return outcome;
 }
