@@ -14,7 +14,6 @@
 
 #include "common/file_io.h"
 #include "console_report.h"
-#include "import/nscr/charset.h"
 #include "sceneport/converter.h"
 #include "talebook/correspondences.h"
 #include "tb2ns/converter.h"
@@ -35,6 +34,10 @@ constexpr std::string_view reverseInputName = "main.html";
 constexpr std::string_view standardInputPath = "-";
 constexpr std::string_view standardInputName = "standard input";
 constexpr std::size_t standardInputLimit = std::size_t{1} << 30;
+
+// The output path that names standard output: the result's own bytes, as the
+// file would hold them, for a pipe.
+constexpr std::string_view standardOutputPath = "-";
 
 enum class OptionKind { text, flag };
 
@@ -263,8 +266,8 @@ int refuseCommandLine(std::ostream& out, std::ostream& err, const std::string& r
     return printUsage(out, 1);
 }
 
-int notFound(std::ostream& out, const std::string& path) {
-    out << nscr::toShiftJis(path) << " Not Found.\n";
+int notFound(std::ostream& out, const std::string& path, ConsoleEncoding console) {
+    out << consoleText(path, console) << " Not Found.\n";
     return 2;
 }
 
@@ -380,61 +383,64 @@ std::optional<std::string> inputNamedAsOutput(const std::vector<std::string>& in
 // Refuses an output that would replace the input (the input could never be
 // got back); a printed result replaces nothing.
 std::optional<int> refuseOutput(const Options& options, const std::vector<std::string>& inputs, std::ostream& err) {
-    if (options.print) return std::nullopt;
+    if (options.print || options.output == standardOutputPath) return std::nullopt;
     if (auto input = inputNamedAsOutput(inputs, options.output))
         return refuse(err, wording::outputIsInput(options.output, *input));
     return std::nullopt;
 }
 
-// The whole of standard input. The output is checked against the file that
-// standard input reads, if it is one.
+// The whole of standard input.
 std::string readStandardInput() {
     std::string bytes;
     common::appendWholeStream(STDIN_FILENO, standardInputLimit, standardInputName, bytes);
     return bytes;
 }
+// Standard input as a path: the output is checked against the file it reads,
+// if it reads one.
 constexpr std::string_view standardInputFile = "/dev/stdin";
 
-// A printed document is shown in the console code page; a printed script is
-// in it already.
-std::string documentForConsole(std::string_view text) { return nscr::toShiftJis(text); }
-std::string scriptForConsole(std::string_view text) { return std::string(text); }
+// A printed document is shown in the console's character set; so is a
+// printed script, which the conversion writes in Shift_JIS.
+std::string documentForConsole(std::string_view text, ConsoleEncoding console) { return consoleText(text, console); }
+std::string scriptForConsole(std::string_view text, ConsoleEncoding console) { return consoleScript(text, console); }
 
 // Runs one conversion with the sink for its result: the output file, which
-// replaces the output only once the conversion succeeded, or a buffer printed
-// (in the console code page, through `forConsole`) only then. A conversion
-// that did not succeed prints its report instead.
+// replaces the output only once the conversion succeeded, or a buffer shown
+// on standard output only then, printed (in the console's character set,
+// through `forConsole`) or, for --output=-, as the file would hold it. A
+// conversion that did not succeed prints its report instead.
 template <typename Conversion, typename ForConsole>
 int runConversion(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err,
-                  const Conversion& convert, ForConsole forConsole) {
+                  ConsoleEncoding console, const Conversion& convert, ForConsole forConsole) {
     // What was printed before stays ahead of what the conversion warns of.
     out.flush();
-    if (options.print) {
+    if (options.print || options.output == standardOutputPath) {
         std::string result;
         common::StringSink sink(result);
         const auto outcome = convert(options, bytes, sink, &err);
-        if (outcome.converted()) out << forConsole(result) << "\n";
-        else out << consoleReport(outcome);
+        if (!outcome.converted()) out << consoleReport(outcome, console);
+        else if (options.print) out << forConsole(result, console) << "\n";
+        else out << result;
         return exitCodeOf(outcome);
     }
     // Written as it is made; the file replaces the output only when complete.
     common::AtomicFileWriter file{fs::path(options.output)};
     const auto outcome = convert(options, bytes, file, &err);
     if (outcome.converted()) file.commit();
-    else out << consoleReport(outcome);
+    else out << consoleReport(outcome, console);
     return exitCodeOf(outcome);
 }
 
 int runReverse(CommandLine& line, const std::string& programDirectory, std::ostream& out,
-               std::ostream& err, const Conversions& conversions) {
+               std::ostream& err, ConsoleEncoding console, const Conversions& conversions) {
     const bool fromStandardInput = line.remaining.front() == standardInputPath;
     std::string input =
         fromStandardInput ? std::string(standardInputFile) : resolveInput(line.remaining.front(), programDirectory);
     if (!fromStandardInput) {
-        if (!exists(input)) return notFound(out, input);
+        if (!exists(input)) return notFound(out, input, console);
         if (isDirectory(input)) {
             input = joinPath(input, reverseInputName);
-            if (!exists(input) || !isRegularFile(input)) return notFound(out, input);
+            if (!exists(input) || !isRegularFile(input)) return notFound(out, input, console);
         }
     }
     if (line.options.output.empty()) {
@@ -448,14 +454,14 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
     if (fromStandardInput) {
         const std::string bytes = readStandardInput();
-        return runConversion(line.options, bytes, out, err, conversions.reverse, scriptForConsole);
+        return runConversion(line.options, bytes, out, err, console, conversions.reverse, scriptForConsole);
     }
     const common::FileContents contents(input);
-    return runConversion(line.options, contents.bytes(), out, err, conversions.reverse, scriptForConsole);
+    return runConversion(line.options, contents.bytes(), out, err, console, conversions.reverse, scriptForConsole);
 }
 
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
-               std::ostream& err, const Conversions& conversions) {
+               std::ostream& err, ConsoleEncoding console, const Conversions& conversions) {
     if (!line.underlineText.empty()) {
         auto row = std::find_if(talebook::underlineRows.begin(), talebook::underlineRows.end(),
                                 [&](const auto& row) { return equalsIgnoringCase(row.word, line.underlineText); });
@@ -467,27 +473,27 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         if (auto refused = refuseOutput(line.options, {std::string(standardInputFile)}, err)) return *refused;
         const std::string bytes = readStandardInput();
         warnOfNul(bytes, {{std::string(standardInputName), 0, bytes.size()}}, err);
-        return runConversion(line.options, bytes, out, err, conversions.forward, documentForConsole);
+        return runConversion(line.options, bytes, out, err, console, conversions.forward, documentForConsole);
     }
     std::string input = resolveInput(line.remaining.front(), programDirectory);
-    if (!exists(input)) return notFound(out, input);
+    if (!exists(input)) return notFound(out, input, console);
     if (isDirectory(input)) {
         FolderScripts scripts = findFolderScripts(input);
-        if (scripts.paths.empty()) return notFound(out, scripts.firstLookedFor);
+        if (scripts.paths.empty()) return notFound(out, scripts.firstLookedFor, console);
         if (auto refused = refuseOutput(line.options, scripts.paths, err)) return *refused;
         std::vector<InputPiece> pieces;
         const std::string bytes = joinFolderScripts(scripts.paths, pieces);
         warnOfNul(bytes, pieces, err);
-        return runConversion(line.options, bytes, out, err, conversions.forward, documentForConsole);
+        return runConversion(line.options, bytes, out, err, console, conversions.forward, documentForConsole);
     }
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
     const common::FileContents contents(input);
     warnOfNul(contents.bytes(), {{input, 0, contents.bytes().size()}}, err);
-    return runConversion(line.options, contents.bytes(), out, err, conversions.forward, documentForConsole);
+    return runConversion(line.options, contents.bytes(), out, err, console, conversions.forward, documentForConsole);
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Conversions& conversions,
-        const std::optional<std::string>& programDirectoryOverride) {
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, ConsoleEncoding console,
+        const Conversions& conversions, const std::optional<std::string>& programDirectoryOverride) {
     if (args.size() <= 1) return printUsage(out, 1);
     CommandLine line = readCommandLine(args);
     if (!line.usable) return refuseCommandLine(out, err, line.reason);
@@ -495,8 +501,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (line.remaining.empty()) return printUsage(out, 1);
     const std::string programDirectory =
         programDirectoryOverride ? *programDirectoryOverride : findProgramDirectory(args[0]);
-    return line.reverse ? runReverse(line, programDirectory, out, err, conversions)
-                        : runForward(line, programDirectory, out, err, conversions);
+    return line.reverse ? runReverse(line, programDirectory, out, err, console, conversions)
+                        : runForward(line, programDirectory, out, err, console, conversions);
 }
 
 }  // namespace
@@ -562,12 +568,12 @@ Conversions defaultConversions() {
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const Conversions& conversions,
-                   const std::optional<std::string>& programDirectory) {
+                   const std::optional<std::string>& programDirectory, ConsoleEncoding console) {
     int exitCode;
     try {
-        exitCode = run(args, out, err, conversions, programDirectory);
+        exitCode = run(args, out, err, console, conversions, programDirectory);
     } catch (const std::exception& error) {
-        out << "error: " << nscr::toShiftJis(error.what()) << "\n";
+        out << "error: " << consoleText(error.what(), console) << "\n";
         exitCode = 1;
     }
     // What was printed may still wait in a buffer: a full disk, a closed

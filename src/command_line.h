@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
+#include "console_encoding.h"
 #include "options.h"
 #include "sceneport/outcome.h"
 #include "tb2ns/converter.h"
@@ -54,9 +55,12 @@ Conversions defaultConversions();
 
 // The whole entry: args[0] is the program's own path. Returns the exit code.
 // Relative input paths and default outputs resolve against the folder that
-// holds the program; tests may name that folder instead.
+// holds the program; tests may name that folder instead. Console text is
+// written in `console`'s character set, which the caller takes from the
+// user's locale.
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const Conversions& conversions = defaultConversions(),
-                   const std::optional<std::string>& programDirectory = std::nullopt);
+                   const std::optional<std::string>& programDirectory = std::nullopt,
+                   ConsoleEncoding console = ConsoleEncoding::shiftJis);
 
 }  // namespace sceneport

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "import/nscr/charset.h"
 #include "import/nscr/token.h"
 
 namespace sceneport {
@@ -10,37 +9,39 @@ namespace {
 
 // The words of an input that cannot be read, as every other error of the run
 // is printed.
-std::string errorLine(const std::string& message) { return "error: " + nscr::toShiftJis(message) + "\n"; }
+std::string errorLine(const std::string& message, ConsoleEncoding encoding) {
+    return "error: " + consoleText(message, encoding) + "\n";
+}
 
 }  // namespace
 
-std::string consoleReport(const ForwardOutcome& outcome) {
+std::string consoleReport(const ForwardOutcome& outcome, ConsoleEncoding encoding) {
     switch (outcome.status) {
     case ForwardOutcome::Status::converted:
         return {};
     case ForwardOutcome::Status::lineNotTokenized:
         // Tokenizer errors have always named the line by its index from 0.
-        return errorLine(std::to_string(outcome.lineNumber - 1) + ": " + outcome.message);
+        return errorLine(std::to_string(outcome.lineNumber - 1) + ": " + outcome.message, encoding);
     case ForwardOutcome::Status::lineNotConverted:
         break;
     }
     std::ostringstream report;
     // The rejected token's dump has no line end: the report's first line
-    // continues it.
+    // continues it. Its length is that of the text as printed.
     if (outcome.rejected) {
-        const std::string printed = nscr::toShiftJis(outcome.rejected->text);
+        const std::string printed = consoleText(outcome.rejected->text, encoding);
         nscr::dumpToken(report, nscr::Token{printed, outcome.rejected->type});
     }
-    report << "line " << outcome.lineNumber << ": " << nscr::toShiftJis(outcome.message) << "\n";
-    for (const auto& token : outcome.tokens) report << nscr::toShiftJis(token) << "\n";
+    report << "line " << outcome.lineNumber << ": " << consoleText(outcome.message, encoding) << "\n";
+    for (const auto& token : outcome.tokens) report << consoleText(token, encoding) << "\n";
     return report.str();
 }
 
-std::string consoleReport(const tb2ns::ReverseOutcome& outcome) {
+std::string consoleReport(const tb2ns::ReverseOutcome& outcome, ConsoleEncoding encoding) {
     switch (outcome.status) {
     case tb2ns::ReverseOutcome::Status::converted: return {};
-    case tb2ns::ReverseOutcome::Status::notConverted: return nscr::toShiftJis("conversion error: " + outcome.message) + "\n";
-    case tb2ns::ReverseOutcome::Status::notReadable: return errorLine(outcome.message);
+    case tb2ns::ReverseOutcome::Status::notConverted: return consoleText("conversion error: " + outcome.message, encoding) + "\n";
+    case tb2ns::ReverseOutcome::Status::notReadable: return errorLine(outcome.message, encoding);
     }
     return {};
 }

@@ -4,15 +4,17 @@
 // 1 an input that cannot be read.
 #include <string>
 
+#include "console_encoding.h"
 #include "sceneport/outcome.h"
 #include "tb2ns/converter.h"
 
 namespace sceneport {
 
-// The report's bytes in the console code page, line ends included; empty for
-// a converted outcome.
-std::string consoleReport(const ForwardOutcome& outcome);
-std::string consoleReport(const tb2ns::ReverseOutcome& outcome);
+// The report's bytes in the console's character set, line ends included;
+// empty for a converted outcome.
+std::string consoleReport(const ForwardOutcome& outcome, ConsoleEncoding encoding = ConsoleEncoding::shiftJis);
+std::string consoleReport(const tb2ns::ReverseOutcome& outcome,
+                          ConsoleEncoding encoding = ConsoleEncoding::shiftJis);
 
 int exitCodeOf(const ForwardOutcome& outcome);
 int exitCodeOf(const tb2ns::ReverseOutcome& outcome);

@@ -1,6 +1,8 @@
+#include <clocale>
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <langinfo.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +23,13 @@ void holdClosedStandardStreams() {
     }
 }
 
+// The console speaks the user's locale: UTF-8 where its character set is
+// UTF-8, Shift_JIS otherwise (the "C" locale among them).
+sceneport::ConsoleEncoding consoleEncodingOfLocale() {
+    if (!std::setlocale(LC_CTYPE, "")) return sceneport::ConsoleEncoding::shiftJis;
+    return sceneport::consoleEncodingOf(nl_langinfo(CODESET));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,5 +39,6 @@ int main(int argc, char** argv) {
     // is reported instead.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv, argv + argc);
-    return sceneport::runCommandLine(args, std::cout, std::cerr);
+    return sceneport::runCommandLine(args, std::cout, std::cerr, sceneport::defaultConversions(), std::nullopt,
+                                     consoleEncodingOfLocale());
 }

@@ -7,6 +7,8 @@
 #               paths and the default output resolve against the program's folder)
 #   cwd/        files copied into the working directory before the run (a relative input that names
 #               nothing beside the program is looked up there)
+#   env         the environment variables of the run, NAME=VALUE one per line (absent: LC_ALL=C,
+#               so that console text is in Shift_JIS whatever the locale of the machine)
 #   stdin       what the program reads on standard input (absent: nothing, /dev/null)
 #   rc          the expected exit code
 #   stdout      the expected standard output, byte for byte (absent: not checked);
@@ -33,17 +35,22 @@ args=()
 if [ -f "$case_dir/args" ]; then
   while IFS= read -r line || [ -n "$line" ]; do args+=("${line//@APP@/$work/app}"); done < "$case_dir/args"
 fi
+run_env=(LC_ALL=C)
+if [ -f "$case_dir/env" ]; then
+  run_env=()
+  while IFS= read -r line || [ -n "$line" ]; do [ -n "$line" ] && run_env+=("$line"); done < "$case_dir/env"
+fi
 stdin_from=/dev/null
 if [ -f "$case_dir/stdin" ]; then stdin_from=$case_dir/stdin; fi
 stdout_to=$(cat "$case_dir/stdout-to" 2>/dev/null || echo file)
 case $stdout_to in
-  file) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" > "$work/stdout" 2> "$work/stderr") ;;
-  full) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" > /dev/full 2> "$work/stderr") ;;
-  closed) (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" >&- 2> "$work/stderr") ;;
+  file) (cd "$work/cwd" && env "${run_env[@]}" "$work/app/sceneport" "${args[@]}" < "$stdin_from" > "$work/stdout" 2> "$work/stderr") ;;
+  full) (cd "$work/cwd" && env "${run_env[@]}" "$work/app/sceneport" "${args[@]}" < "$stdin_from" > /dev/full 2> "$work/stderr") ;;
+  closed) (cd "$work/cwd" && env "${run_env[@]}" "$work/app/sceneport" "${args[@]}" < "$stdin_from" >&- 2> "$work/stderr") ;;
   gone)
     exec 5> >(:)
     wait $!  # the reader has ended: every write to the pipe fails
-    (cd "$work/cwd" && "$work/app/sceneport" "${args[@]}" < "$stdin_from" >&5 2> "$work/stderr") ;;
+    (cd "$work/cwd" && env "${run_env[@]}" "$work/app/sceneport" "${args[@]}" < "$stdin_from" >&5 2> "$work/stderr") ;;
   *) echo "unknown stdout-to $stdout_to"; exit 1 ;;
 esac
 rc=$?

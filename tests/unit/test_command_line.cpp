@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "command_line.h"
@@ -501,8 +502,8 @@ TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
         {true, {}, ReverseOutcome{ReverseOutcome::Status::notReadable, "no document"}, "error: no document\n", 1},
     };
     for (const auto& c : cases) {
-        for (const bool print : {false, true}) {
-            SCOPED_TRACE(c.report + (print ? " printed" : " written"));
+        for (const std::string mode : {"written", "printed", "standard output"}) {
+            SCOPED_TRACE(c.report + " " + mode);
             auto forward = [&c](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
                 sink.write("partial");
                 return c.forward;
@@ -514,7 +515,8 @@ TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
             std::vector<std::string> args = {"sceneport", c.reverse ? "main.html" : "00.txt",
                                               c.reverse ? "--output=out.txt" : "--output=out.html"};
             if (c.reverse) args.push_back("-x");
-            if (print) args.push_back("-p");
+            if (mode == "printed") args.push_back("-p");
+            if (mode == "standard output") args[2] = "--output=-";
             std::ostringstream out;
             std::ostringstream err;
             const int code = sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string());
@@ -525,6 +527,84 @@ TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
             EXPECT_FALSE(fs::exists(dir / "out.txt"));
         }
     }
+}
+
+// The result reaches standard output as the file would hold it (no line end
+// added, no change of character set, whatever the console's), or printed in
+// the console's character set with a line end.
+TEST_F(CommandLineTest, ResultOnStandardOutput) {
+    write("00.txt", "script");
+    write("main.html", "document");
+    const std::string document = "<p>\xE3\x81\x82</p>";  // "あ" in UTF-8
+    const std::string script = "\x82\xA0\r\n";            // "あ" in Shift_JIS, CR LF
+    struct Case {
+        std::vector<std::string> args;
+        sceneport::ConsoleEncoding console;
+        std::string expected;
+    } cases[] = {
+        {{"00.txt", "--output=-"}, sceneport::ConsoleEncoding::shiftJis, document},
+        {{"00.txt", "--output=-"}, sceneport::ConsoleEncoding::utf8, document},
+        {{"00.txt", "-o-"}, sceneport::ConsoleEncoding::utf8, document},
+        {{"00.txt", "-p"}, sceneport::ConsoleEncoding::shiftJis, "<p>\x82\xA0</p>\n"},
+        {{"00.txt", "-p"}, sceneport::ConsoleEncoding::utf8, document + "\n"},
+        {{"00.txt", "-p", "--output=-"}, sceneport::ConsoleEncoding::utf8, document + "\n"},  // printing wins
+        {{"-x", "main.html", "--output=-"}, sceneport::ConsoleEncoding::shiftJis, script},
+        {{"-x", "main.html", "--output=-"}, sceneport::ConsoleEncoding::utf8, script},
+        {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::shiftJis, script + "\n"},
+        {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::utf8, "\xE3\x81\x82\r\n\n"},
+    };
+    auto forward = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+        sink.write(document);
+        return ForwardOutcome{};
+    };
+    auto reverse = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+        sink.write(script);
+        return ReverseOutcome{};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + (c.console == sceneport::ConsoleEncoding::utf8 ? " UTF-8" : ""));
+        std::vector<std::string> args = {"sceneport"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string(), c.console);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(out.str(), c.expected);
+        EXPECT_EQ(err.str(), "");
+        EXPECT_FALSE(fs::exists(dir / "-"));
+        EXPECT_FALSE(fs::exists("-"));
+    }
+}
+
+// An error that stops the run is printed in the console's character set.
+TEST_F(CommandLineTest, ErrorLineInTheConsoleEncoding) {
+    write("00.txt", "script");
+    auto failing = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) -> ForwardOutcome {
+        throw std::runtime_error("台本が読めません");
+    };
+    auto reverse = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) { return ReverseOutcome{}; };
+    for (const auto console : {sceneport::ConsoleEncoding::shiftJis, sceneport::ConsoleEncoding::utf8}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code =
+            sceneport::runCommandLine({"sceneport", "00.txt"}, out, err, {failing, reverse}, dir.string(), console);
+        EXPECT_EQ(code, 1);
+        const std::string line = "error: 台本が読めません\n";
+        EXPECT_EQ(out.str(), console == sceneport::ConsoleEncoding::utf8 ? line : nscr::toShiftJis(line));
+    }
+}
+
+TEST_F(CommandLineTest, ConsoleEncodingOfTheLocale) {
+    using sceneport::ConsoleEncoding;
+    const std::pair<std::string, ConsoleEncoding> cases[] = {
+        {"UTF-8", ConsoleEncoding::utf8},
+        {"utf8", ConsoleEncoding::utf8},
+        {"ANSI_X3.4-1968", ConsoleEncoding::shiftJis},  // the C locale
+        {"SHIFT_JIS", ConsoleEncoding::shiftJis},
+        {"ISO-8859-1", ConsoleEncoding::shiftJis},
+        {"", ConsoleEncoding::shiftJis},
+    };
+    for (const auto& [codeset, expected] : cases) EXPECT_EQ(sceneport::consoleEncodingOf(codeset), expected) << codeset;
 }
 
 }  // namespace
