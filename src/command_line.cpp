@@ -254,7 +254,6 @@ std::string findProgramDirectory(const std::string& programPath) {
     return self.parent_path().string();
 }
 
-
 int printUsage(std::ostream& out, int exitCode) {
     out << usageText();
     return exitCode;
