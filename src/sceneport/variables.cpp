@@ -149,7 +149,12 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
 }
 
 std::string expressionString(std::string_view literal) {
-    return "'" + nscr::unquote(literal) + "'";
+    // Appended piece by piece: the optimiser warns, wrongly, of overlapping
+    // copies in a literal joined to a temporary string.
+    std::string text(1, '\'');
+    text += nscr::unquote(literal);
+    text += '\'';
+    return text;
 }
 
 std::string labelHref(std::string_view label) {

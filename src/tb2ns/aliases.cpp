@@ -149,7 +149,7 @@ bool VariableAliases::nextTextVariable(std::string_view text, std::size_t from,
     if (!findTextVariable(text, from, match)) return false;
     begin = match.begin;
     end = match.end;
-    reference = match.name.starts_with('i') ? "%" : "$";
+    reference.assign(1, match.name.starts_with('i') ? '%' : '$');
     reference += variableAlias(match.scope, match.name);
     return true;
 }

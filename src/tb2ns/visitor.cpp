@@ -343,7 +343,14 @@ void TB2NSVisitor::visit(const talebook::Text& command) {
 
 void TB2NSVisitor::visit(const talebook::Ruby& command) {
     if (!continuing_ || lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
-    appendText("(" + rubyPart(command.base) + "/" + rubyPart(command.reading) + ")");
+    // Appended piece by piece: the optimiser warns, wrongly, of overlapping
+    // copies in a literal joined to a temporary string.
+    std::string ruby(1, '(');
+    ruby += rubyPart(command.base);
+    ruby += '/';
+    ruby += rubyPart(command.reading);
+    ruby += ')';
+    appendText(ruby);
 }
 
 void TB2NSVisitor::visit(const talebook::Nav& command) {
@@ -431,7 +438,9 @@ void TB2NSVisitor::visit(const talebook::TBLet& command) {
 
 void TB2NSVisitor::visit(const talebook::TBNop& command) {
     if (nonop_) return;  // a dropped comment does not end a text line
-    addLine(";" + oneLine(command.text()));
+    std::string line(1, ';');
+    line += oneLine(command.text());
+    addLine(line);
     continuing_ = false;
 }
 
