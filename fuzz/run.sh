@@ -19,8 +19,13 @@ harnesses=("$@")
 max_len=${FUZZ_MAX_LEN:-65536}
 shared=../shared/corpus
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${FUZZ_JOBS:-2}" >/dev/null
+# The build's output is shown only when it fails, so that a log says why.
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
+if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "${FUZZ_JOBS:-2}"; } >"$build_log" 2>&1; then
+  cat "$build_log"
+  exit 1
+fi
 
 work=build/fuzz/corpora
 logs=build/fuzz/logs

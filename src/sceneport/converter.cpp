@@ -163,7 +163,8 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
             if (token.text == "if") {
                 // A condition whose command is no jump gives a tb_nop, and
                 // its command word is left out already.
-                const bool jump = typeid(*result.back()) == typeid(talebook::A);
+                const talebook::Command& last = *result.back();
+                const bool jump = typeid(last) == typeid(talebook::A);
                 leftOut = leaveOutRestOfLine(stream, run, result) || !jump;
             }
         } else if (isMessageToken(token.type)) {
@@ -176,7 +177,8 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
 }
 
 bool isTextOrRuby(const CommandPtr& command) {
-    const std::type_info& type = typeid(*command);
+    const talebook::Command& held = *command;
+    const std::type_info& type = typeid(held);
     return type == typeid(talebook::Text) || type == typeid(talebook::Ruby);
 }
 
