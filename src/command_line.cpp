@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "common/file_io.h"
 #include "console_report.h"
+#include "script_files.h"
 #include "sceneport/converter.h"
 #include "talebook/correspondences.h"
 #include "tb2ns/converter.h"
@@ -95,14 +95,6 @@ std::string defaultOutputExists(std::string_view path) {
 
 std::string outputIsInput(std::string_view output, std::string_view input) {
     return join({"the output ", output, " is the input ", input, "; it is not replaced"});
-}
-
-std::string scriptCut(std::string_view path, std::size_t line, std::size_t bytesLeft, std::size_t filesLeft) {
-    std::string text = join({path, " line ", std::to_string(line), ": a NUL byte ends the script here; the ",
-                             std::to_string(bytesLeft), " bytes after it"});
-    if (filesLeft > 0)
-        text += join({" (", std::to_string(filesLeft), filesLeft == 1 ? " later file)" : " later files)"});
-    return text + " are left out";
 }
 
 std::string standardOutputFailed(int error) {
@@ -214,13 +206,6 @@ bool isAbsolutePath(std::string_view path) {
     return !path.empty() && (path[0] == '/' || path[0] == '\\');
 }
 
-std::string joinPath(std::string_view first, std::string_view second) {
-    std::string joined(first);
-    if (joined.empty() || (joined.back() != '/' && joined.back() != '\\')) joined += '/';
-    joined += second;
-    return joined;
-}
-
 bool exists(const std::string& path) {
     std::error_code error;
     return fs::exists(path, error);
@@ -273,97 +258,6 @@ int notFound(std::ostream& out, const std::string& path, ConsoleEncoding console
 int refuse(std::ostream& err, const std::string& reason) {
     err << reason << "\n";
     return 1;
-}
-
-// The files a folder's scripts may be named, in the order they are joined,
-// and the path a folder holding none of them is reported by. Names that are
-// missing, or that name a folder, are skipped; anything else is taken, so
-// that reading refuses what is not a regular file (a device, a pipe) instead
-// of leaving it out without a word.
-struct FolderScripts {
-    std::vector<std::string> paths;
-    std::string firstLookedFor;
-};
-
-FolderScripts findFolderScripts(const std::string& directory) {
-    FolderScripts scripts;
-    for (int n = 0; n < 100; ++n) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%02d.txt", n);
-        std::string path = joinPath(directory, name);
-        if (scripts.firstLookedFor.empty()) scripts.firstLookedFor = path;
-        if (exists(path) && !isDirectory(path)) scripts.paths.push_back(std::move(path));
-    }
-    return scripts;
-}
-
-// Where one input file's bytes sit in the joined input.
-struct InputPiece {
-    std::string path;
-    std::size_t start;
-    std::size_t size;
-};
-
-// The line end a script uses: that of its first line, CR LF for a script of
-// one line.
-std::string_view lineEndOf(std::string_view text) {
-    const std::size_t lf = text.find('\n');
-    const std::size_t cr = text.find('\r', 0);
-    if (cr != std::string_view::npos && cr < lf) return cr + 1 == lf ? "\r\n" : "\r";
-    if (lf != std::string_view::npos) return "\n";
-    return "\r\n";
-}
-
-bool endsWithLineEnd(std::string_view text) {
-    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-
-// A folder's scripts joined in order. A file that does not end with a line
-// end is followed by one (in the file's own convention), so that its last
-// line and the next file's first line stay two lines.
-std::string joinFolderScripts(const std::vector<std::string>& paths, std::vector<InputPiece>& pieces) {
-    std::string bytes;
-    std::uintmax_t total = 0;
-    for (const auto& path : paths) {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(path, error);
-        if (!error) total += size + 2;
-    }
-    bytes.reserve(static_cast<std::size_t>(total));
-    std::string_view pendingLineEnd;
-    for (const auto& path : paths) {
-        bytes += pendingLineEnd;
-        const std::size_t start = bytes.size();
-        common::appendWholeFile(path, bytes);
-        const std::size_t size = bytes.size() - start;
-        if (size == 0) {
-            bytes.resize(start - pendingLineEnd.size());
-            continue;
-        }
-        const std::string_view text(bytes.data() + start, size);
-        pendingLineEnd = endsWithLineEnd(text) ? std::string_view() : lineEndOf(text);
-        pieces.push_back({path, start, size});
-    }
-    return bytes;
-}
-
-// The script ends at its first NUL byte: say where, and how much of the input
-// is left out, since in a folder that can be every later file.
-void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, std::ostream& err) {
-    const void* found = std::memchr(bytes.data(), '\0', bytes.size());
-    if (!found) return;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-    std::size_t index = 0;
-    while (index + 1 < pieces.size() && pieces[index + 1].start <= at) ++index;
-    const InputPiece& piece = pieces[index];
-    std::size_t line = 1;
-    for (std::size_t i = piece.start; i < at; ++i) {
-        if (bytes[i] == '\n') ++line;
-        else if (bytes[i] == '\r' && bytes[i + 1] != '\n') ++line;
-    }
-    std::size_t left = piece.start + piece.size - at - 1;
-    for (std::size_t later = index + 1; later < pieces.size(); ++later) left += pieces[later].size;
-    err << wording::scriptCut(piece.path, line, left, pieces.size() - index - 1) << "\n";
 }
 
 // The input file that the output names, however spelled (through links, as a
