@@ -31,7 +31,10 @@ public:
 
     void run() {
         std::size_t pos = 0;
-        while (pos < line_.size()) pos = step(pos);
+        while (pos < line_.size()) {
+            if (halfWidthText_) pos = halfWidthStep(pos);
+            else pos = step(pos);
+        }
     }
 
 private:
@@ -68,8 +71,90 @@ private:
         return size();
     }
 
+    // A line whose first mark is a backquote (or a caret, its form in scripts
+    // read as UTF-8) is message text in half-width characters up to the next
+    // such mark or the line's end; a further mark starts it again. Inside it
+    // only the text controls keep their meaning.
+    static bool isTextModeMark(char c) { return c == '`' || c == '^'; }
+
+    std::size_t textModeMark(std::size_t pos) {
+        halfWidthText_ = !halfWidthText_;
+        // Blanks that end the line go with the mark, so that the text before
+        // the mark still ends the line.
+        const std::size_t end = blanksEnd(pos + 1);
+        return emit(pos, end == size() ? end : pos + 1, TokenType::textMode);
+    }
+
+    std::size_t blanksEnd(std::size_t pos) const {
+        return skipWhile(pos, [](char b) { return b == ' ' || b == '\t'; });
+    }
+
+    // The length of the text control at `pos` inside half-width text, or 0:
+    // "!w", "!d", "!s" with their milliseconds (the digits end where a non-digit
+    // follows, as in "F!d1A"), or "!w", "!d", "!s", "!sd" not followed by a
+    // letter or digit; any other "!" is a mark of the text.
+    std::size_t halfWidthControlLength(std::size_t pos) const {
+        if (pos + 1 >= size()) return 0;
+        const char kind = at(pos + 1);
+        if (kind != 'w' && kind != 'd' && kind != 's') return 0;
+        std::size_t end = pos + 2;
+        if (end < size() && isDigit(at(end))) return skipWhile(end, isDigit) - pos;
+        if (kind == 's' && end < size() && at(end) == 'd') ++end;
+        if (end < size() && isWordChar(at(end))) return 0;
+        return end - pos;
+    }
+
+    bool isHalfWidthColor(std::size_t pos) const {
+        return pos + 7 <= size() && skipWhile(pos + 1, isHexDigit) >= pos + 7;
+    }
+
+    // What stops a run of half-width text at `pos`: 0 when the byte is text.
+    std::size_t halfWidthStop(std::size_t pos) {
+        const char c = at(pos);
+        if (isTextModeMark(c) && c == mark_) return textModeMark(pos);
+        if (c == '@' || c == '\\' || (c == '/' && isLast(pos))) return emit(pos, pos + 1, TokenType::textCtrl);
+        if (c == '!') {
+            if (const std::size_t length = halfWidthControlLength(pos))
+                return emit(pos, pos + length, TokenType::textCtrl);
+        }
+        if (c == '#' && isHalfWidthColor(pos)) return emit(pos, pos + 7, TokenType::color);
+        if ((c == ' ' || c == '\t') && blanksEnd(pos) == size()) return emit(pos, size(), TokenType::space);
+        return 0;
+    }
+
+    std::size_t halfWidthStep(std::size_t pos) {
+        if (const std::size_t end = halfWidthStop(pos)) return end;
+        std::size_t end = pos + 1;
+        while (end < size() && !isHalfWidthStop(end)) ++end;
+        return emit(pos, end, TokenType::textRun);
+    }
+
+    bool isHalfWidthStop(std::size_t pos) const {
+        const char c = at(pos);
+        switch (c) {
+        case '@':
+        case '\\':
+            return true;
+        case '/':
+            return isLast(pos);
+        case '!':
+            return halfWidthControlLength(pos) != 0;
+        case '#':
+            return isHalfWidthColor(pos);
+        case ' ':
+        case '\t':
+            return blanksEnd(pos) == size();
+        default:
+            return c == mark_;
+        }
+    }
+
     std::size_t step(std::size_t pos) {
         const char c = at(pos);
+        if (isTextModeMark(c) && (c == mark_ || (mark_ == 0 && atHead()))) {
+            mark_ = c;
+            return textModeMark(pos);
+        }
         switch (c) {
         case ' ':
         case '\t':
@@ -211,6 +296,9 @@ private:
 
     std::string_view line_;
     TokenList& tokens_;
+    // The mark that began the line's half-width text, 0 on other lines.
+    char mark_ = 0;
+    bool halfWidthText_ = false;
 };
 
 }  // namespace

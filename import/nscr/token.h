@@ -35,6 +35,9 @@ enum class TokenType : int {
     leftBracket = 23,
     rightBracket = 24,
     otherChar = 25,
+    // A backquote or caret that starts or ends half-width message text on a
+    // line whose first mark it is; blanks that end the line belong to it.
+    textMode = 26,
 };
 
 // One lexical item. The text is a view into the line it came from, so the

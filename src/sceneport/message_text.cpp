@@ -12,9 +12,13 @@ namespace {
 using talebook::CommandList;
 
 // A line break belongs after message text that stands last on its line, or
-// directly before the line's comment.
+// directly before the line's comment. The marks that start and end half-width
+// text are no content of the line.
 bool endsLine(const TokenStream& stream) {
-    return !stream.hasNext() || stream.isKind(TokenType::comment);
+    const nscr::TokenList& tokens = stream.tokens();
+    std::size_t position = stream.position();
+    while (position < tokens.size() && tokens[position].type == TokenType::textMode) ++position;
+    return position == tokens.size() || tokens[position].type == TokenType::comment;
 }
 
 void appendBreak(CommandList& result) {
@@ -45,6 +49,25 @@ void appendRuby(std::string_view text, CommandList& result) {
     result.push_back(talebook::Ruby::create(std::string(base), std::string(reading)));
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A text run. Only half-width text has runs that start with blanks ("one.@ Two"):
+// a text command drops its leading blanks, so they go to the end of the text
+// just before on the line, where the reader sees them between the two.
+void appendText(std::string_view text, CommandList& result) {
+    std::size_t blanks = 0;
+    while (blanks < text.size() && isBlank(text[blanks])) ++blanks;
+    if (blanks > 0 && !result.empty()) {
+        if (const auto* previous = dynamic_cast<const talebook::Text*>(result.back().get())) {
+            result.back() = std::make_shared<talebook::Text>(previous->text() + std::string(text.substr(0, blanks)));
+            text.remove_prefix(blanks);
+            blanks = 0;
+        }
+    }
+    if (blanks == text.size()) return;  // nothing, or blanks that no text keeps
+    result.push_back(std::make_shared<talebook::Text>(text));
+}
+
 std::string variablePlaceholder(std::string_view token, const nscr::Aliases& aliases) {
     return "#{" + variableName(token, aliases) + "}";
 }
@@ -55,7 +78,7 @@ void convertMessageToken(const Token& token, TokenStream& stream, const ForwardR
                          CommandList& result) {
     switch (token.type) {
     case TokenType::textRun:
-        result.push_back(std::make_shared<talebook::Text>(token.text));
+        appendText(token.text, result);
         breakAfterText(stream, result);
         break;
     case TokenType::ruby:

@@ -381,6 +381,10 @@ private:
             const std::string* id = tag.attributes.find("id");
             if (tag.name != "div" || id == nullptr || *id != "contents") return false;
             handOver(0);
+            // The last contents division read is the document's, with its attributes.
+            document_.contentsAttributes = {};
+            for (const auto& [name, value] : tag.attributes)
+                if (name != "id") document_.contentsAttributes.set(name, value);
             handler_.contentsStarted();
             pushCommandsLevel(contents_, nullptr, nullptr);
             return true;

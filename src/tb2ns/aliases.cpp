@@ -1,6 +1,7 @@
 #include "tb2ns/aliases.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "talebook/correspondences.h"
@@ -90,6 +91,22 @@ bool findTextVariable(std::string_view text, std::size_t from, VariableMatch& ma
     return false;
 }
 
+// The number of a variable named as the forward conversion names a script
+// variable: "i" or "s" and its decimal number, below 200 in scope "save",
+// from 200 on in scope "sys".
+std::optional<std::uint64_t> ownNumber(std::string_view scope, std::string_view name) {
+    constexpr std::uint64_t firstSystemVariable = static_cast<std::uint64_t>(talebook::firstSystemVariable);
+    if (name.size() < 2 || name.size() > 10 || (name[0] != 'i' && name[0] != 's')) return std::nullopt;
+    std::uint64_t number = 0;
+    for (char c : name.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (scope == "save" && number < firstSystemVariable) return number;
+    if (scope == "sys" && number >= firstSystemVariable) return number;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string VariableAliases::variableAlias(std::string_view scope, std::string_view name) {
@@ -99,10 +116,22 @@ std::string VariableAliases::variableAlias(std::string_view scope, std::string_v
     for (char c : name) alias.push_back(c == '.' ? '_' : c);
     if (numAliases_.contains(alias)) return alias;
 
-    // sys variables live in their own range; tmp and save share one sequence.
-    auto& names = scope == "sys" ? sysAliasNames_ : otherAliasNames_;
-    const std::size_t number = (scope == "sys" ? static_cast<std::size_t>(talebook::firstSystemVariable) : 0) + names.size();
-    names.push_back(alias);
+    Range& range = scope == "sys" ? sys_ : others_;
+    const auto own = ownNumber(scope, name);
+    auto& ownUsed = name.starts_with('i') ? range.numbers : range.strings;
+    std::uint64_t number = 0;
+    if (own && !ownUsed.contains(*own)) {
+        number = *own;
+        ownUsed.insert(number);
+    } else {
+        // Any other name may be shown with either sigil. sys variables live
+        // in their own range; tmp and save share one sequence.
+        number = range.next;
+        while (range.numbers.contains(number) || range.strings.contains(number)) ++number;
+        range.next = number + 1;
+        range.numbers.insert(number);
+        range.strings.insert(number);
+    }
     numAliases_.set(alias, std::to_string(number));
     return alias;
 }

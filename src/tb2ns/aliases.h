@@ -1,6 +1,8 @@
 #pragma once
 // Document variables ("tmp:", "save:", "sys:" followed by a name) numbered as
 // NScripter numeric aliases, and the rewrites of texts that mention them.
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,10 @@ public:
     explicit VariableAliases(nscr::AliasTable& numAliases) : numAliases_(numAliases) {}
 
     // The alias of one variable ("save_i10" for scope "save", name "i10"),
-    // numbered on first use: sys from 200, tmp and save sharing one sequence
-    // from 0.
+    // numbered on first use. A name that the forward conversion gives a
+    // script variable ("save:i10" below 200, "sys:s250" from 200 on) keeps its
+    // number while it is free; any other takes the first free number, sys
+    // from 200, tmp and save from 0.
     std::string variableAlias(std::string_view scope, std::string_view name);
 
     // Every variable replaced by "$" / "%" and its alias.
@@ -42,8 +46,16 @@ private:
                           std::size_t& end, std::string& reference);
 
     nscr::AliasTable& numAliases_;
-    std::vector<std::string> otherAliasNames_;
-    std::vector<std::string> sysAliasNames_;
+    // Numbers given to aliases in each range (tmp and save; sys), as number
+    // variables and as string variables ("%5" and "$5" are two variables of
+    // the engine), and where each range's sequence goes on.
+    struct Range {
+        std::set<std::uint64_t> numbers;
+        std::set<std::uint64_t> strings;
+        std::uint64_t next = 0;
+    };
+    Range others_;
+    Range sys_{{}, {}, 200};
 };
 
 template <typename Literal>

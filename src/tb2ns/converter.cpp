@@ -62,6 +62,9 @@ public:
     const Visit& visit() const { return *visit_; }
     bool sawContents() const { return sawContents_; }
 
+    // The document's settings, which the reading fills.
+    talebook::Talebook head;
+
 private:
     // A script line is shorter than the element it comes from (text in the
     // code page takes two bytes where UTF-8 takes three): the document's size
@@ -81,9 +84,10 @@ private:
 
 // The definition section with every declaration the visit collected, then
 // the start label; the command lines follow it.
-std::string scriptHead(const Visit& visit) {
+std::string scriptHead(const Visit& visit, const talebook::Talebook& settings) {
     std::string head;
     head.append("*define").append(lineEnd).append("linepage").append(lineEnd);
+    for (const std::string& declaration : settingDeclarations(settings)) head.append(declaration).append(lineEnd);
     for (const std::string& declaration : visit.visitor.channelDeclarations())
         head.append(declaration).append(lineEnd);
     for (const auto& [name, number] : visit.numAliases) appendDeclaration(head, name, number);
@@ -98,9 +102,8 @@ ReverseOutcome convertDocument(const sceneport::Options& options, std::string_vi
                                std::ostream* /*warnings*/) {
     const std::string_view document = withoutByteOrderMark(bytes);
     VisitingHandler handler(options.nonop, document.size());
-    talebook::Talebook head;
     try {
-        talebook::readDocument(document, head, handler);
+        talebook::readDocument(document, handler.head, handler);
     } catch (const talebook::ReadError& error) {
         return {ReverseOutcome::Status::notReadable, error.what()};
     }
@@ -112,7 +115,7 @@ ReverseOutcome convertDocument(const sceneport::Options& options, std::string_vi
     const Visit& visit = handler.visit();
     if (visit.error) return {ReverseOutcome::Status::notConverted, *visit.error};
     // The command lines already hold the script code page where they need it.
-    script.write(scriptHead(visit));
+    script.write(scriptHead(visit, handler.head));
     script.write(visit.visitor.bodyText());
     return {};
 }

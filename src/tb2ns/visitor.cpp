@@ -111,6 +111,42 @@ void appendFullWidth(std::string& out, char c) {
 
 bool isHalfWidthMark(char c) { return c > ' ' && c < 0x7F; }
 
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// True for a mark of the document's text that half-width text on a script
+// line would not show as itself: the backquote that ends it, the click and
+// page waits, a "/" that may end the line (the last of this text), a "!" that
+// starts a text control ("!w500", "!d", "!sd"), a "#" that starts a colour.
+bool endsHalfWidthText(std::string_view text, std::size_t i) {
+    const char c = text[i];
+    switch (c) {
+    case '`':
+    case '@':
+    case '\\':
+        return true;
+    case '/':
+        return i + 1 == text.size();
+    case '!': {
+        if (i + 1 >= text.size()) return false;
+        const char kind = text[i + 1];
+        if (kind != 'w' && kind != 'd' && kind != 's') return false;
+        std::size_t end = i + 2;
+        if (end < text.size() && text[end] >= '0' && text[end] <= '9') return true;
+        if (kind == 's' && end < text.size() && text[end] == 'd') ++end;
+        return end == text.size() || !isNameChar(text[end]);
+    }
+    case '#': {
+        std::size_t digits = 0;
+        while (digits < 6 && i + 1 + digits < text.size() && isHexDigit(text[i + 1 + digits])) ++digits;
+        return digits == 6;
+    }
+    default:
+        return false;
+    }
+}
+
 // Ruby base and reading: the markers "(", "/" and ")" and every other
 // half-width character inside them would end or break the ruby.
 std::string rubyPart(std::string_view text) {
@@ -122,6 +158,34 @@ std::string rubyPart(std::string_view text) {
         else part.push_back(c);
     }
     return part;
+}
+
+// A string literal for a value that may itself start and end with a double
+// quote: every double quote inside is the typographic one.
+std::string settingLiteral(std::string_view value) {
+    std::string literal = "\"";
+    for (char c : value) {
+        if (endsScriptLine(c)) literal.push_back(' ');
+        else if (c == '"') literal += "\u201D";
+        else literal.push_back(c);
+    }
+    literal.push_back('"');
+    return literal;
+}
+
+// The contents attributes that the forward conversion takes from reserved
+// alias names.
+bool isReadContentsAttribute(std::string_view name) {
+    return name == "tb_curl" || name == "tb_direction" || name == "tb_support" ||
+           name == "tb_text_rotation";
+}
+
+// A heading id that the alias name "tb_body_<id>" gives back: name
+// characters only, and not the name of the caption's alias.
+bool isHeadingId(std::string_view id) {
+    for (char c : id)
+        if (!isNameChar(c)) return false;
+    return id != "title";
 }
 
 // The picture layer ids "0", "1", "2" as the letters of "ld" and "cl".
@@ -159,6 +223,25 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 }  // namespace
+
+std::vector<std::string> settingDeclarations(const talebook::Talebook& document) {
+    std::vector<std::string> declarations;
+    const auto declare = [&declarations](std::string_view name, std::string_view value) {
+        declarations.push_back(nscr::toShiftJis("stralias " + std::string(name) + "," + settingLiteral(value)));
+    };
+    if (!document.title.empty()) declare("tb_head_title", document.title);
+    if (!document.caption.empty()) declare("tb_body_title", document.caption);
+    for (const auto& [id, text] : document.headings) {
+        // Alias names are read in lower case: "Ch1" comes back as "ch1".
+        std::string lowered(id);
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (isHeadingId(lowered)) declare("tb_body_" + lowered, text);
+    }
+    for (const auto& [name, value] : document.contentsAttributes)
+        if (isReadContentsAttribute(name)) declare(name, value);
+    return declarations;
+}
 
 void TB2NSVisitor::reserve(std::size_t bytes) {
     body_.reserve(bytes);
@@ -270,6 +353,10 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
         std::string label = "*";
         label += *command.id();
         addLine(label);
+    } else if (textLineOpen_) {
+        // The break is the end of the text line: it needs no "/" to go on.
+        body_.erase(body_.size() - lineEnd.size() - 1, 1);
+        textLineOpen_ = false;
     }
     continuing_ = false;
 }
@@ -280,47 +367,76 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
 void TB2NSVisitor::addLine(std::string_view utf8) {
     encoder_.append(body_, utf8);
     body_ += lineEnd;
+    textLineOpen_ = false;
 }
 
+// A text line ends in "/" until a break ends it: text that the document does
+// not break (it stood before a click wait, a page wait or a command) would
+// otherwise gain a line break when the script is read.
 void TB2NSVisitor::appendText(std::string_view utf8) {
     if (continuing_ && !body_.empty()) {
-        // Every line has its line end; the last one's moves behind the text.
-        body_.resize(body_.size() - lineEnd.size());
+        // Every line has its line end (and an open text line its "/"); the
+        // text goes on before them.
+        body_.resize(body_.size() - lineEnd.size() - (textLineOpen_ ? 1 : 0));
         encoder_.append(body_, utf8);
-        body_ += lineEnd;
     } else {
-        addLine(utf8);
+        encoder_.append(body_, utf8);
     }
+    body_ += '/';
+    body_ += lineEnd;
+    textLineOpen_ = true;
     continuing_ = true;
 }
 
 // The document's own text for the open text line. The engine reads a line
 // whose first mark is half-width as a command, so such a line starts with a
-// backquote, which makes it text to its end; on a line that starts with
-// full-width text, a half-width mark could start a command, a comment or a
-// text control, so it is written full-width. A line break inside the text
-// continues it, without the indentation that follows.
+// backquote, which makes it half-width text up to the next backquote; on a
+// line that starts with full-width text, a half-width mark could start a
+// command, a comment or a text control, so it is written full-width. A line
+// break inside the text continues it, without the indentation that follows.
 void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text) {
     bool afterBreak = false;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (endsScriptLine(c)) {
             afterBreak = true;
             continue;
         }
-        if (c == ' ' || c == '\t') {
-            if (!afterBreak) out.push_back(c);
-            continue;
-        }
-        afterBreak = false;
-        if (lineHead_ == LineHead::open) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && afterBreak) continue;
+        if (!blank) afterBreak = false;
+        if (lineHead_ == LineHead::open && !blank) {
             lineHead_ = isHalfWidthMark(c) ? LineHead::halfWidth : LineHead::fullWidth;
-            if (lineHead_ == LineHead::halfWidth) out.push_back('`');
+            if (lineHead_ == LineHead::halfWidth) {
+                out.push_back('`');
+                halfWidthOpen_ = true;
+            }
         }
-        if (c == '@' || c == '\\' || c == '/' || (isHalfWidthMark(c) && lineHead_ == LineHead::fullWidth))
+        if (lineHead_ == LineHead::halfWidth) {
+            // After a variable or a ruby, half-width text starts again with a
+            // backquote: outside it the engine would drop blanks and read
+            // words as commands.
+            if (!halfWidthOpen_ && (blank || isHalfWidthMark(c))) {
+                out.push_back('`');
+                halfWidthOpen_ = true;
+            }
+            if (halfWidthOpen_ && endsHalfWidthText(text, i)) appendFullWidth(out, c);
+            else out.push_back(c);
+        } else if (!blank && (c == '@' || c == '\\' || c == '/' ||
+                              (isHalfWidthMark(c) && lineHead_ == LineHead::fullWidth))) {
             appendFullWidth(out, c);
-        else
+        } else {
             out.push_back(c);
+        }
     }
+}
+
+// Closes the half-width text of the open line before a variable or a ruby,
+// which the engine reads only outside it.
+void TB2NSVisitor::leaveHalfWidthText(std::string& out) {
+    if (lineHead_ != LineHead::halfWidth || !halfWidthOpen_) return;
+    out.push_back('`');
+    halfWidthOpen_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::Text& command) {
@@ -334,8 +450,10 @@ void TB2NSVisitor::visit(const talebook::Text& command) {
         line = variables_.expandTextVariables(
             text, [this](std::string& out, std::string_view part, bool beforeReference) {
                 appendLiteral(out, part);
+                if (!beforeReference) return;
                 // A variable reference is shown as text wherever it stands.
-                if (beforeReference && lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
+                if (lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
+                leaveHalfWidthText(out);
             });
     }
     appendText(line);
@@ -345,7 +463,9 @@ void TB2NSVisitor::visit(const talebook::Ruby& command) {
     if (!continuing_ || lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
     // Appended piece by piece: the optimiser warns, wrongly, of overlapping
     // copies in a literal joined to a temporary string.
-    std::string ruby(1, '(');
+    std::string ruby;
+    leaveHalfWidthText(ruby);
+    ruby += '(';
     ruby += rubyPart(command.base);
     ruby += '/';
     ruby += rubyPart(command.reading);
@@ -398,6 +518,15 @@ void TB2NSVisitor::visit(const talebook::TBClose&) {
 }
 
 void TB2NSVisitor::visit(const talebook::TBWait& command) {
+    // A wait inside a text line stays inside it, as the text control the
+    // forward conversion reads as this wait; the text after it starts again
+    // with its own backquote, so that its digits do not join the time.
+    if (present(command.time()) && continuing_ && lineHead_ != LineHead::open) {
+        std::string wait = "!w" + std::to_string(waitMilliseconds(*command.time()));
+        leaveHalfWidthText(wait);
+        appendText(wait);
+        return;
+    }
     if (present(command.time()))
         addLine("wait " + std::to_string(waitMilliseconds(*command.time())));
     else
@@ -450,14 +579,19 @@ void TB2NSVisitor::visit(const talebook::TBStopAllse&) {
 }
 
 void TB2NSVisitor::visit(const talebook::Input& command) {
-    numAliases_.set(maxLengthAlias_, "64");
+    // A length in digits is written as it stands; any other keeps the
+    // engine's usual 64.
+    std::string maxLength(valueOr(command.getAttribute("maxlength")));
+    if (maxLength.empty() || !allDigits(maxLength)) {
+        numAliases_.set(maxLengthAlias_, "64");
+        maxLength = maxLengthAlias_;
+    }
     numAliases_.set(zenkakuAlias_, "0");
     const std::string name = variables_.variableReference(valueOr(command.name()), '$');
     if (name.empty()) notConvertible("variable", valueOr(command.name()));
     const std::string title = stringLiteral(valueOr(command.title()));
     const std::string placeholder = stringLiteral(valueOr(command.placeholder()));
-    addLine("input " + name + "," + title + "," + placeholder + "," + maxLengthAlias_ + "," +
-            zenkakuAlias_);
+    addLine("input " + name + "," + title + "," + placeholder + "," + maxLength + "," + zenkakuAlias_);
     continuing_ = false;
 }
 

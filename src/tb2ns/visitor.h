@@ -8,6 +8,7 @@
 #include "import/nscr/charset.h"
 #include "import/nscr/alias_tables.h"
 #include "talebook/commands.h"
+#include "talebook/document.h"
 #include "tb2ns/aliases.h"
 
 namespace tb2ns {
@@ -51,6 +52,7 @@ private:
     void appendText(std::string_view utf8);
     // The document's text, neutralised for the open text line, onto `out`.
     void appendLiteral(std::string& out, std::string_view text);
+    void leaveHalfWidthText(std::string& out);
 
     // How the open text line starts: not yet, with a half-width mark (the
     // line is written after a backquote) or as full-width text.
@@ -65,8 +67,20 @@ private:
     std::string zenkakuAlias_ = "nscr_input_zenkaku";
     bool continuing_ = false;
     LineHead lineHead_ = LineHead::open;
+    // On a line of half-width head: the text written last stands after a
+    // backquote that no later one has closed.
+    bool halfWidthOpen_ = false;
+    // The last line is text that no break has ended yet: it ends in "/".
+    bool textLineOpen_ = false;
     nscr::AliasTable& numAliases_;
     VariableAliases variables_;
 };
+
+// The "stralias" declarations of the definition section that carry the
+// document's title, caption, headings and contents attributes, in the script
+// code page, each as the forward conversion reads it back. A heading whose id
+// cannot stand in an alias name, and a contents attribute the forward
+// conversion does not read, are left out.
+std::vector<std::string> settingDeclarations(const talebook::Talebook& document);
 
 }  // namespace tb2ns

@@ -48,8 +48,15 @@ TEST_P(RewriteTest, RewritesAndDeclares) {
 }
 
 const RewriteCase rewriteCases[] = {
-    {"FirstVariableIsZero", Rewrite::number, "save:i3", "%save_i3", {{"save_i3", "0"}}},
-    {"StringSigil", Rewrite::string, "save:s3", "$save_s3", {{"save_s3", "0"}}},
+    {"ScriptVariableKeepsItsNumber", Rewrite::number, "save:i3", "%save_i3", {{"save_i3", "3"}}},
+    {"OtherNameFirstIsZero", Rewrite::number, "save:x3", "%save_x3", {{"save_x3", "0"}}},
+    {"ScriptVariablesAndOthers", Rewrite::number, "tmp:a save:i0 save:s0 save:i0 sys:i250 sys:x save:b save:i199 save:i200",
+     "%tmp_a %save_i0 %save_s0 %save_i0 %sys_i250 %sys_x %save_b %save_i199 %save_i200",
+     {{"tmp_a", "0"}, {"save_i0", "1"}, {"save_s0", "2"}, {"sys_i250", "250"}, {"sys_x", "200"},
+      {"save_b", "3"}, {"save_i199", "199"}, {"save_i200", "4"}}},
+    {"NumberAndStringOfOneSlot", Rewrite::number, "save:i5 save:s5 save:x", "%save_i5 %save_s5 %save_x",
+     {{"save_i5", "5"}, {"save_s5", "5"}, {"save_x", "0"}}},
+    {"StringSigil", Rewrite::string, "save:s3", "$save_s3", {{"save_s3", "3"}}},
     {"InsideLongerWord", Rewrite::number, "mysave:x", "my%save_x", {{"save_x", "0"}}},
     {"RepeatedScopeLetters", Rewrite::number, "sasave:x ssys:y tmtmp:z",
      "sa%save_x s%sys_y tm%tmp_z", {{"save_x", "0"}, {"sys_y", "200"}, {"tmp_z", "1"}}},
@@ -78,7 +85,7 @@ const RewriteCase rewriteCases[] = {
      {{"save_s0", "0"}}},
     {"Empty", Rewrite::string, "", "", {}},
     {"TextForm", Rewrite::text, "score #{save:i1} points", "score %save_i1 points",
-     {{"save_i1", "0"}}},
+     {{"save_i1", "1"}}},
     {"TextWithoutBracesUnchanged", Rewrite::text, "score save:i1 points", "score save:i1 points",
      {}},
     {"TextFormTwo", Rewrite::text, "a#{tmp:x.y}b#{sys:z}", "a$tmp_x_yb$sys_z",

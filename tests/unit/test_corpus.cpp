@@ -30,11 +30,9 @@ const std::map<std::string, std::string> tokenizerFailures = {
     // The English text "courtroom #1": "#" starts a colour, which takes six
     // hexadecimal digits.
     {"ace-higurashi-attorney/english-tl/0.txt", "113: "},
-    // "...lazy dog. FAIL!!!": "!" followed by "!" is no text control.
-    {"onscripter-en-test/00.txt", "190: "},
-    // A UTF-8 script read as Shift_JIS; the text "sao?\" has "?" (an array
-    // variable sigil) followed by neither a word nor a digit.
-    {"the-letter-vi/0.utf.txt", "864: "},
+    // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
+    // and "!" followed by "!" is no text control.
+    {"onscripter-en-test/00.txt", "192: "},
 };
 
 // The corpus lies beside the project, not in it: a clone on its own has none.

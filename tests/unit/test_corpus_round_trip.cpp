@@ -68,15 +68,13 @@ const CorpusCase cases[] = {
     {"onscripter-en-test/0.color.txt", 0, ""},
     // "bg #AACCDD,10,800".
     {"onscripter-en-test/0.hana.txt", 10, "line 12: " + badParameters},
-    // The English text line "`I wonder if '`(悪/あく)`' ..." starts with the
-    // word "I", which has no handler: "wonder" and "if" are its parameters
-    // and give nothing, so no condition is read there.
     {"onscripter-en-test/0.jponly.txt", 0, ""},
-    // "...lazy dog. FAIL!!!": "!" followed by "!" is no text control.
-    {"onscripter-en-test/00.txt", 1, "error: 190: input 'd', 's', 'sd', 'w' follow '!'"},
-    // A UTF-8 script read as Shift_JIS: the text "sao?\" has "?" (an array
-    // variable sigil) followed by neither a word nor a digit.
-    {"the-letter-vi/0.utf.txt", 1, "error: 864: input symbol or number"},
+    // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
+    // and "!" followed by "!" is no text control.
+    {"onscripter-en-test/00.txt", 1, "error: 192: input 'd', 's', 'sd', 'w' follow '!'"},
+    // A UTF-8 script read as Shift_JIS: "numalias x,%0" gives an alias the
+    // value of a variable.
+    {"the-letter-vi/0.utf.txt", 10, "line 15: " + badParameters},
     // "*start" and the story stand before "*define", where they are part of
     // the definition section; no "*start" follows "game".
     {"yozakura-luminoir/0.utf.txt", 0, "", true},

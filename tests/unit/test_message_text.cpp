@@ -91,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"*", "br[id=]"},
         Case{"*start", ""},
         Case{"goto *scene2", ""},
+        // Half-width text after a backquote or caret: kept as written, the
+        // line-end controls as on Japanese lines, the marks not part of it.
+        Case{"`100% sure? $5; isn't it!", "Text(100% sure? $5; isn't it!) br"},
+        Case{"^Caret text.  ", "Text(Caret text.) br"},
+        Case{"`Wait.@", "Text(Wait.)"},
+        Case{"`Page.\\ ", "Text(Page.)"},
+        Case{"`Goes on/", "Text(Goes on)"},
+        Case{"`and/or", "Text(and/or) br"},
+        Case{"`One.@ Two.", "Text(One. ) Text(Two.) br"},
+        Case{"`One.@  @Two.", "Text(One.  ) Text(Two.) br"},
+        Case{"`Score: `%3` points", "Text(Score: ) Text(#{save:i3} ) Text(points) br"},
+        Case{"`Score: `%3`", "Text(Score: ) Text(#{save:i3}) br"},
+        Case{"`Hello` ", "Text(Hello) br"},
+        // A text command holds no leading blank: after a ruby it is lost.
+        Case{"`a `(漢字/かんじ)` b", "Text(a ) Ruby(漢字/かんじ) Text(b) br"},
+        Case{"`Hi`;c", "Text(Hi) br TBNop(c)"},
+        Case{"` ", ""},
         // Words, arrays and other tokens give nothing here.
         Case{"Hello world", ""},
         Case{"?arr[1]", ""},

@@ -195,6 +195,7 @@ struct DocumentCase {
     std::string caption;
     std::string headings;  // "id=text" joined by "; "
     std::string commands;
+    std::string contentsAttributes = {};  // "name=value;" each, besides the id
 };
 
 std::string describeHeadings(const Talebook& document) {
@@ -217,7 +218,9 @@ TEST_P(ReadDocument, FillsFields) {
     EXPECT_EQ(document.caption, c.caption);
     EXPECT_EQ(describeHeadings(document), c.headings);
     EXPECT_EQ(describe(document.commands), c.commands);
-    EXPECT_TRUE(document.contentsAttributes.empty());
+    std::string attributes;
+    for (const auto& [name, value] : document.contentsAttributes) attributes += name + "=" + value + ";";
+    EXPECT_EQ(attributes, c.contentsAttributes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\t\t<h1>Cap</h1>\r\n\t\t<h2 id=\"x\" />\r\n\t\t<h2>ignored</h2>\r\n"
                      "\t\t<h2 id=\"y\">Y<i>z</i></h2>\r\n\t\t<div id=\"contents\" tb_direction=\"v\">\r\n"
                      "\t\t\t<br />\r\n\t\t</div>\r\n\t</body>\r\n</html>\r\n",
-                     "T & <U>", "Cap", "x=; y=Y<i>z</i>", "br"},
+                     "T & <U>", "Cap", "x=; y=Y<i>z</i>", "br", "tb_direction=v;"},
         DocumentCase{"EmptyTitle", "<html><head><title /></head></html>", "", "", "", ""},
         DocumentCase{"OtherDivisionReadByBody",
                      "<html><body><h1>old</h1><div id=\"other\"><h1>new</h1><h2 id=\"k\">K</h2><img src=\"a\" />"
@@ -353,7 +356,8 @@ TEST(ReadBack, WrittenDocumentReadsIntoSameCommands) {
     EXPECT_EQ(read.title, written.title);
     EXPECT_EQ(read.caption, written.caption);
     EXPECT_EQ(describeHeadings(read), "one=Heading one");
-    EXPECT_TRUE(read.contentsAttributes.empty());
+    ASSERT_EQ(read.contentsAttributes.size(), 1u);
+    EXPECT_EQ(*read.contentsAttributes.find("tb_direction"), "vertical");
     // Differences: the Blank glued onto "glued" leaves nothing, and a Text
     // that ends its line keeps the line end and the next line's indentation
     // (inside a paragraph nothing is glued, so every Text there ends its line).

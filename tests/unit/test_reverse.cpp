@@ -25,9 +25,13 @@ std::string documentWith(const std::string& contents) {
            contents + "\t\t</div>\r\n\t</body>\r\n</html>\r\n";
 }
 
+// The declaration of the caption of documentWith.
+const std::string captionQ = "stralias tb_body_title,\"Q\"\r\n";
+
 // The generated script around the given declaration and command lines.
-std::string scriptWith(const std::string& declarations, const std::string& body) {
-    return "*define\r\nlinepage\r\n" + declarations + "\r\ngame\r\n\r\n*start\r\n" + body;
+std::string scriptWith(const std::string& declarations, const std::string& body,
+                       const std::string& settings = captionQ) {
+    return "*define\r\nlinepage\r\n" + settings + declarations + "\r\ngame\r\n\r\n*start\r\n" + body;
 }
 
 const std::string sjisHello = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";  // こんにちは
@@ -86,7 +90,7 @@ TEST_P(ReverseTest, Converts) {
 const std::string emptyScript = "*define\r\nlinepage\r\n\r\ngame\r\n\r\n*start\r\n";
 
 const ReverseCase reverseCases[] = {
-    {"NoCommands", documentWith(""), false, 0, "", emptyScript},
+    {"NoCommands", documentWith(""), false, 0, "", scriptWith("", "")},
     {"ByteOrderMark", "\xEF\xBB\xBF" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
      scriptWith("", "end\r\n")},
     {"ByteOrderMarkLookAlikeKept", "\xEFxy" + documentWith("\t\t\t<tb_close />\r\n"), false, 0, "",
@@ -99,9 +103,8 @@ const ReverseCase reverseCases[] = {
     {"InputDeclarations",
      documentWith("\t\t\t<input title=\"Name?\" maxlength=\"8\" name=\"save:s0\" />\r\n"), false, 0,
      "",
-     scriptWith("numalias nscr_input_maxlength,64\r\nnumalias nscr_input_zenkaku,0\r\n"
-                "numalias save_s0,0\r\n",
-                "input $save_s0,\"Name?\",\"\",nscr_input_maxlength,nscr_input_zenkaku\r\n")},
+     scriptWith("numalias nscr_input_zenkaku,0\r\nnumalias save_s0,0\r\n",
+                "input $save_s0,\"Name?\",\"\",8,nscr_input_zenkaku\r\n")},
     {"ChannelsBeforeVariables",
      documentWith("\t\t\t<tb_let text=\"sys:i1 + 1\" calc=\"true\" name=\"save:i0\" />\r\n"
                   "\t\t\t<audio src=\"v.wav\" id=\"voice\" />\r\n"
@@ -121,7 +124,7 @@ const ReverseCase reverseCases[] = {
      "<html><body><div id=\"contents\"><tb_let name=\"tmp:a\" text=\"1\" /><img src=\"a.png\" id=\"5\" />"
      "<audio src=\"v.wav\" id=\"voice\" /></div><div id=\"contents\"><tb_let name=\"save:b\" text=\"2\" />"
      "</div></body></html>",
-     false, 0, "", scriptWith("numalias save_b,0\r\n", "mov %save_b,2\r\n")},
+     false, 0, "", scriptWith("numalias save_b,0\r\n", "mov %save_b,2\r\n", "")},
     {"ErrorInTheLastContentsDivision",
      "<html><body><div id=\"contents\"><tb_close /></div><div id=\"contents\"><img src=\"a.png\" id=\"5\" />"
      "</div></body></html>",
@@ -177,7 +180,7 @@ protected:
 };
 
 const std::string closingDocument = documentWith("\t\t\tBye<tb_close />\r\n");
-const std::string closingScript = scriptWith("", "`Bye\r\nend\r\n");
+const std::string closingScript = scriptWith("", "`Bye/\r\nend\r\n");
 
 TEST_F(ConvertDocumentTest, WritesTheScriptReplacingAnOldFile) {
     writeOutput("old contents that are longer than the new script, longer still");
@@ -234,7 +237,7 @@ TEST(ReverseTest, DeeplyNestedParagraphsConvert) {
     sceneport::Options options;
     const Reversed result = reverse(options, documentWith(open + "<img src=\"a.png\" id=\"bg\" />deep" + close + "\r\n"));
     EXPECT_EQ(result.exitCode, 0) << result.report;
-    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\n`deep\r\n"));
+    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\n`deep/\r\n"));
 }
 
 }  // namespace

@@ -83,7 +83,6 @@ std::vector<std::string> normalisedCommands(const Talebook& document) {
         if (auto* attributed = dynamic_cast<AttributeCommand*>(command.get())) {
             Attributes normal;
             for (const auto& [name, value] : attributed->attributes) {
-                if (name == "maxlength") continue;  // input length is an alias of the script skeleton
                 std::string v = names.rewrite(value);
                 // The picture row follows the underline setting, which stays behind.
                 if (name == "yoko_pos" && !v.empty()) v = std::to_string((std::stoi(v) - 1) % 3 + 1);
@@ -115,17 +114,69 @@ TEST(RoundTrip, ExampleScenarioForwardBackForward) {
     ASSERT_TRUE(second.outcome.converted()) << second.outcome.message;
     EXPECT_EQ(sceneport::testing::xmlWellFormednessError(second.document.toText()), "");
 
-    // The settings of the definition section are not written into the script.
+    // The settings of the definition section come back from their declarations.
     EXPECT_FALSE(first.document.title.empty());
-    EXPECT_TRUE(second.document.title.empty());
-    EXPECT_TRUE(second.document.caption.empty());
-    EXPECT_TRUE(second.document.headings.empty());
-    EXPECT_TRUE(second.document.contentsAttributes.empty());
+    EXPECT_EQ(second.document.title, first.document.title);
+    EXPECT_EQ(second.document.caption, first.document.caption);
+    EXPECT_EQ(second.document.headings.size(), first.document.headings.size());
+    EXPECT_EQ(second.document.contentsAttributes.size(), first.document.contentsAttributes.size());
 
     const auto expected = normalisedCommands(first.document);
     const auto actual = normalisedCommands(second.document);
     EXPECT_EQ(actual, expected);
     EXPECT_GT(expected.size(), 30u);  // the comparison saw the whole scenario
 }
+
+// Scripts whose document must come back byte for byte after the way back and
+// forward again: half-width text lines with everything they may hold, and the
+// settings of the definition section.
+struct IdenticalCase {
+    const char* name;
+    std::string body;        // the lines after "*start"
+    std::string definition;  // the lines before "game"
+};
+
+void PrintTo(const IdenticalCase& c, std::ostream* os) { *os << c.name; }
+
+class IdenticalRoundTrip : public testing::TestWithParam<IdenticalCase> {};
+
+TEST_P(IdenticalRoundTrip, DocumentComesBackUnchanged) {
+    const IdenticalCase& c = GetParam();
+    const std::string script = "*define\r\n" + c.definition + "game\r\n*start\r\n" + c.body;
+    sceneport::Options options;
+    std::ostringstream out;
+    const auto first = sceneport::convertScriptToDocument(options, script, out);
+    ASSERT_EQ(first.exitCode, 0) << out.str();
+    const std::string document = first.document.toText();
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(document), "");
+    const auto back = tb2ns::convertDocumentToScript(options, document, out);
+    ASSERT_EQ(back.exitCode, 0) << out.str();
+    const auto second = sceneport::convertScriptToDocument(options, back.script, out);
+    ASSERT_EQ(second.exitCode, 0) << out.str() << back.script;
+    EXPECT_EQ(second.document.toText(), document) << back.script;
+}
+
+// Shift_JIS bytes: 漢字 and かんじ.
+const std::string kanji = "\x8A\xBF\x8E\x9A";
+const std::string kanjiReading = "\x82\xA9\x82\xF1\x82\xB6";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, IdenticalRoundTrip,
+    testing::Values(
+        IdenticalCase{"Marks", "`Hello, world! 100% sure? $5; isn't it: (a) [b] <c> {d} ^e ~f\r\n"},
+        IdenticalCase{"Controls", "`One.@ Two.\\\r\n`Three and/or four/\r\n`five.\r\n^Caret.@\r\n"},
+        IdenticalCase{"ControlsInText", "`a\x81\x97 \x81\x5F \x81\x4D \x81\x5E \x81\x49w1 \x81\x94" "aabbcc\r\n"},
+        IdenticalCase{"WaitsInText", "`F!d1A!d1!!w200 then!s60 more!sd\r\n`Wait!w500 3 apples\r\n"},
+        IdenticalCase{"Variables", "`Score: `%3` points, name `$4\r\n`%5`5\r\n", "numalias hp,7\r\n"},
+        IdenticalCase{"Ruby", "`a `(" + kanji + "/" + kanjiReading + ")`b.\r\n"},
+        IdenticalCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n"},
+        IdenticalCase{"HeadingOfChoices", "`Which way?\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n"},
+        IdenticalCase{"JapaneseWait", kanji + "!w500" + kanji + "\r\n"},
+        IdenticalCase{"Settings", "`Text.\r\ninput $3,\"Name\",\"Taro\",12,0\r\n",
+                      "stralias tb_head_title,\"A & B <title>\"\r\nstralias tb_body_title,\"Cap <b>tion</b>\"\r\n"
+                      "stralias tb_body_ch1,\"Chapter " + kanji + "\"\r\nstralias tb_body_,\"empty id\"\r\n"
+                      "stralias tb_support,\"s\"\r\nstralias tb_direction,\"vertical\"\r\n"
+                      "stralias tb_curl,\"c\"\r\nstralias tb_text_rotation,\"r\"\r\n"}),
+    [](const testing::TestParamInfo<IdenticalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

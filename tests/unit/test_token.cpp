@@ -159,6 +159,33 @@ const LineCase lineCases[] = {
     {"<あ1>", {{T::operator_, "<"}, {T::textRun, "あ"}, {T::number, "1"}, {T::otherChar, ">"}}},
     {"a<", {{T::symbol, "a"}, {T::operator_, "<"}}},
     {"%1<2", {{T::numVar, "%1"}, {T::operator_, "<"}, {T::number, "2"}}},
+    // half-width text after a backquote (or a caret) that is the line's first mark
+    {"`100% sure? $5, isn't it!", {{T::textMode, "`"}, {T::textRun, "100% sure? $5, isn't it!"}}},
+    {"  `Hi ; not a comment: goto *x",
+     {{T::space, "  "}, {T::textMode, "`"}, {T::textRun, "Hi ; not a comment: goto *x"}}},
+    {"^Caret line.@", {{T::textMode, "^"}, {T::textRun, "Caret line."}, {T::textCtrl, "@"}}},
+    {"`a@b\\c", {{T::textMode, "`"}, {T::textRun, "a"}, {T::textCtrl, "@"}, {T::textRun, "b"},
+                  {T::textCtrl, "\\"}, {T::textRun, "c"}}},
+    {"`and/or/", {{T::textMode, "`"}, {T::textRun, "and/or"}, {T::textCtrl, "/"}}},
+    {"`Done.@  ", {{T::textMode, "`"}, {T::textRun, "Done."}, {T::textCtrl, "@"}, {T::space, "  "}}},
+    {"`One.@ Two", {{T::textMode, "`"}, {T::textRun, "One."}, {T::textCtrl, "@"}, {T::textRun, " Two"}}},
+    {"`F!d1A!d1!!w200 !s", {{T::textMode, "`"}, {T::textRun, "F"}, {T::textCtrl, "!d1"}, {T::textRun, "A"},
+                            {T::textCtrl, "!d1"}, {T::textRun, "!"}, {T::textCtrl, "!w200"},
+                            {T::textRun, " "}, {T::textCtrl, "!s"}}},
+    {"`Hi!sd!done!", {{T::textMode, "`"}, {T::textRun, "Hi"}, {T::textCtrl, "!sd"}, {T::textRun, "!done!"}}},
+    {"`F#ffffffA #1 #12345", {{T::textMode, "`"}, {T::textRun, "F"}, {T::color, "#ffffff"},
+                             {T::textRun, "A #1 #12345"}}},
+    {"`Score: ` %1`!", {{T::textMode, "`"}, {T::textRun, "Score: "}, {T::textMode, "`"}, {T::space, " "},
+                       {T::numVar, "%1"}, {T::textMode, "`"}, {T::textRun, "!"}}},
+    {"`a `(漢字/かんじ)` b` ", {{T::textMode, "`"}, {T::textRun, "a "}, {T::textMode, "`"},
+                              {T::ruby, "(漢字/かんじ)"}, {T::textMode, "`"}, {T::textRun, " b"},
+                              {T::textMode, "` "}}},
+    {"^a`b^c", {{T::textMode, "^"}, {T::textRun, "a`b"}, {T::textMode, "^"}, {T::symbol, "c"}}},
+    {"`Japanese あい (x) [y] <z>", {{T::textMode, "`"}, {T::textRun, "Japanese あい (x) [y] <z>"}}},
+    {"`", {{T::textMode, "`"}}},
+    {"` ", {{T::textMode, "` "}}},
+    // a backquote that is not the line's first mark starts nothing
+    {"あ`b", {{T::textRun, "あ"}, {T::otherChar, "`"}, {T::symbol, "b"}}},
 };
 
 class TokenizeLine : public testing::TestWithParam<LineCase> {};

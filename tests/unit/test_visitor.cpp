@@ -164,24 +164,30 @@ const EmissionCase emissionCases[] = {
      {"bgmstop", "stop", "end"}},
     // Text runs
     {"TextRun", {text("ab"), text("cd"), wait({{"time", "1"}}), text("ef")},
-     {"`abcd", "wait 1000", "`ef"}},
-    {"TextBlankText", {text("a"), blank(), text("b")}, {"`a", "`b"}},
+     {"`abcd!w1000``ef/"}},
+    {"WaitAfterBrokenText", {text("a"), br({}), wait({{"time", "1"}}), text("b"), blank(), wait({{"time", "2"}})},
+     {"`a", "wait 1000", "`b/", "", "wait 2000"}},
+    {"WaitInJapaneseText", {text("あ"), wait({{"time", "0.5"}}), text("3")}, {sjisA + "!w500\x82\x52/"}},
+    {"TextBlankText", {text("a"), blank(), text("b")}, {"`a/", "`b/"}},
     {"BlankAlone", {blank()}, {""}},
-    {"BlankFirst", {blank(), text("a")}, {"", "`a"}},
-    {"TextInSystemCodePage", {text("あa")}, {sjisA + "\x82\x81"}},
+    {"BlankFirst", {blank(), text("a")}, {"", "`a/"}},
+    {"TextInSystemCodePage", {text("あa")}, {sjisA + "\x82\x81/"}},
+    {"BrokenTextNeedsNoSlash", {text("a"), br({}), text("あ"), ruby("x", "y"), br({})},
+     {"`a", sjisA + "(\x82\x98/\x82\x99)"}},
     {"TextVariables", {text("score #{save:i1} points save:i2")},
-     {"`score %save_i1 points save:i2"}, {{"save_i1", "0"}}},
+     {"`score `%save_i1` points save:i2/"}, {{"save_i1", "1"}}},
     {"RubyJoinsText", {text("a"), ruby("漢字", "かんじ"), text("b")},
-     {"`a(" + sjisKanji + "/" + sjisKanjiReading + ")b"}},
-    {"RubyFirst", {ruby("x", "y")}, {"(\x82\x98/\x82\x99)"}},
-    {"LabelEndsText", {text("a"), br({}), text("b")}, {"`a", "`b"}},
-    {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"`a", ";" + sjisMemo, "`b"}},
-    {"SuppressedCommentKeepsText", {text("a"), nop("memo"), text("b")}, {"`ab"}, {}, {}, true},
+     {"`a`(" + sjisKanji + "/" + sjisKanjiReading + ")`b/"}},
+    {"RubyFirst", {ruby("x", "y")}, {"(\x82\x98/\x82\x99)/"}},
+    {"LabelEndsText", {text("a"), br({{"id", "x"}}), text("b")}, {"`a/", "*x", "`b/"}},
+    {"BreakEndsText", {text("a"), br({}), text("b")}, {"`a", "`b/"}},
+    {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"`a/", ";" + sjisMemo, "`b/"}},
+    {"SuppressedCommentKeepsText", {text("a"), nop("memo"), text("b")}, {"`ab/"}, {}, {}, true},
     {"Comment", {nop("memo")}, {";memo"}},
     {"EmptyComment", {nop("")}, {";"}},
     {"SuppressedComment", {nop("memo")}, {}, {}, {}, true},
     {"ParagraphChildren", {paragraph({text("a"), text("b"), br({{"id", "x"}})}), paragraph({})},
-     {"`ab", "*x"}},
+     {"`ab/", "*x"}},
     // Choices
     {"NavWithHeading", {nav("Which?", {{"右へ", "#right"}, {"左へ", "#left"}})},
      {"`Which?", "select \"" + sjisRight + "\",*right,\"" + sjisLeft + "\",*left"}},
@@ -190,7 +196,7 @@ const EmissionCase emissionCases[] = {
     {"NavWithoutLinks", {nav("Q", {})}, {"`Q"}},
     {"NavEmpty", {nav(nullptr, {})}, {}},
     {"NavEndsText", {text("a"), nav("Q", {{"x", "#x"}}), text("b")},
-     {"`a", "`Q", "select \"x\",*x", "`b"}},
+     {"`a/", "`Q", "select \"x\",*x", "`b/"}},
     // Values neutralised for their place in the line: no line break, no closed
     // string, no command read from text.
     {"CommentLineBreakIsSpace", {nop("c\nINJECTED_CMD\r\nX")}, {";c INJECTED_CMD  X"}},
@@ -199,29 +205,43 @@ const EmissionCase emissionCases[] = {
      {"bg \"a bgm \x81hx.ogg\x81h\",1", "wave \"s.wav\x81h end\""}},
     {"TextRunLineBreakContinuesText", {text("あ\n    bgm \"evil.ogg\"")},
      {sjisA + "\x82\x82\x82\x87\x82\x8D \xFA\x57\x82\x85\x82\x96\x82\x89\x82\x8C\x81\x44\x82\x8F"
-              "\x82\x87\x82\x87\xFA\x57"}},
-    {"HalfWidthHeadTakesBackquote", {text("bgm \"x\"@")}, {"`bgm \"x\"\x81\x97"}},
-    {"HalfWidthAfterBlankTakesBackquote", {text("あ"), blank(), text("end")}, {sjisA, "`end"}},
-    {"VariableAtHeadIsText", {text("#{save:i0}a")}, {"%save_i0\x82\x81"}, {{"save_i0", "0"}}},
+              "\x82\x87\x82\x87\xFA\x57/"}},
+    {"HalfWidthHeadTakesBackquote", {text("bgm \"x\"@")}, {"`bgm \"x\"\x81\x97/"}},
+    {"HalfWidthAfterBlankTakesBackquote", {text("あ"), blank(), text("end")}, {sjisA + "/", "`end/"}},
+    // Half-width text after the backquote is shown as written, save what the
+    // engine would read as its end, a wait, a colour or the line's end.
+    {"HalfWidthMarksAsWritten", {text("100% sure? $5; isn't it! (a) [b] <c> {d} ^e")},
+     {"`100% sure? $5; isn't it! (a) [b] <c> {d} ^e/"}},
+    {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
+     {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E/"}},
+    {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
+     {"`Hi\x81\x49w500 \x81\x49" "d \x81\x49sd!x \x81\x94" "ffffff #12 !/"}},
+    {"HalfWidthVariableBetweenBackquotes", {text("HP: #{save:i0}, name #{save:s1}")},
+     {"`HP: `%save_i0`, name `$save_s1/"}, {{"save_i0", "0"}, {"save_s1", "1"}}},
+    {"HalfWidthAfterVariableJapanese", {text("a #{save:i0}あ b")},
+     {"`a `%save_i0" + sjisA + "` b/"}, {{"save_i0", "0"}}},
+    {"HalfWidthRubyBetweenBackquotes", {text("a "), ruby("漢字", "かんじ"), text("b")},
+     {"`a `(" + sjisKanji + "/" + sjisKanjiReading + ")`b/"}},
+    {"VariableAtHeadIsText", {text("#{save:i0}a")}, {"%save_i0\x82\x81/"}, {{"save_i0", "0"}}},
     {"LinkTextQuote", {nav(nullptr, {{"a\"\nb", "#x"}})}, {"select \"a\x81h b\",*x"}},
     {"HrefWithoutHash", {link({{"href", "nolabel"}})}, {"goto *nolabel"}},
     {"LetLiteralQuote",
      {let({{"name", "save:s1"}, {"text", "a\":bgm \"x"}, {"calc", "false"}})},
-     {"mov $save_s1,\"a\x81h:bgm \x81hx\""}, {{"save_s1", "0"}}},
+     {"mov $save_s1,\"a\x81h:bgm \x81hx\""}, {{"save_s1", "1"}}},
     {"InputTitleLineBreak", {input({{"name", "save:s0"}, {"title", "T\nend"}})},
      {"input $save_s0,\"T end\",\"\",nscr_input_maxlength,nscr_input_zenkaku"},
      {{"nscr_input_maxlength", "64"}, {"nscr_input_zenkaku", "0"}, {"save_s0", "0"}}},
     {"RubyMarkersFullWidth", {text("あ"), ruby("a)b", "c/d")},
-     {sjisA + "(\x82\x81\x81j\x82\x82/\x82\x83\x81^\x82\x84)"}},
+     {sjisA + "(\x82\x81\x81j\x82\x82/\x82\x83\x81^\x82\x84)/"}},
     // Assignments
     {"LetNumber", {let({{"name", "save:i0"}, {"text", "save:i0 + 1"}})},
      {"mov %save_i0,%save_i0 + 1"}, {{"save_i0", "0"}}},
     {"LetLiteral", {let({{"name", "save:s1"}, {"text", "abc"}, {"calc", "false"}})},
-     {"mov $save_s1,\"abc\""}, {{"save_s1", "0"}}},
+     {"mov $save_s1,\"abc\""}, {{"save_s1", "1"}}},
     {"LetLiteralJapanese", {let({{"name", "save:s1"}, {"text", "あ"}, {"calc", "false"}})},
-     {"mov $save_s1,\"" + sjisA + "\""}, {{"save_s1", "0"}}},
+     {"mov $save_s1,\"" + sjisA + "\""}, {{"save_s1", "1"}}},
     {"LetLiteralAlreadyQuoted", {let({{"name", "save:s1"}, {"text", "\"q\""}, {"calc", "false"}})},
-     {"mov $save_s1,\"q\""}, {{"save_s1", "0"}}},
+     {"mov $save_s1,\"q\""}, {{"save_s1", "1"}}},
     {"LetCopyString", {let({{"name", "save:s0"}, {"text", "save:s1"}, {"calc", "false"}})},
      {"mov $save_s0,$save_s1"}, {{"save_s0", "0"}, {"save_s1", "1"}}},
     {"LetStringExpression", {let({{"name", "save:s0"}, {"text", "'a'+save:s1"}, {"calc", "true"}})},
@@ -231,7 +251,10 @@ const EmissionCase emissionCases[] = {
      {{"tmp_b", "0"}, {"sys_i200", "200"}, {"tmp_a", "1"}}},
     // Input fields
     {"Input", {input({{"name", "save:s0"}, {"title", "Name?"}, {"maxlength", "8"}})},
-     {"input $save_s0,\"Name?\",\"\",nscr_input_maxlength,nscr_input_zenkaku"},
+     {"input $save_s0,\"Name?\",\"\",8,nscr_input_zenkaku"},
+     {{"nscr_input_zenkaku", "0"}, {"save_s0", "0"}}},
+    {"InputLengthNotDigits", {input({{"name", "save:s0"}, {"maxlength", "-1"}})},
+     {"input $save_s0,\"\",\"\",nscr_input_maxlength,nscr_input_zenkaku"},
      {{"nscr_input_maxlength", "64"}, {"nscr_input_zenkaku", "0"}, {"save_s0", "0"}}},
     {"InputTwiceJapanese",
      {input({{"name", "save:s0"}, {"title", "名前"}, {"placeholder", "あ"}}),
@@ -322,7 +345,36 @@ TEST(VisitorTest, BodyTextEndsEveryLineWithCrLf) {
     EXPECT_EQ(visitor.bodyText(), "");
     for (const auto& command : CommandList{text("a"), blank(), blank(), br({{"id", "x"}})})
         command->accept(visitor);
-    EXPECT_EQ(visitor.bodyText(), "`a\r\n\r\n\r\n*x\r\n");
+    EXPECT_EQ(visitor.bodyText(), "`a/\r\n\r\n\r\n*x\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The document's settings as definition-section declarations: values on one
+// line inside one string literal, names the forward conversion reads back.
+TEST(SettingDeclarations, DeclaresWhatTheForwardConversionReads) {
+    talebook::Talebook document;
+    document.title = "T \"q\"\nend";
+    document.caption = "\"<b>C</b>\"";
+    document.headings.set("Ch1", "名前");
+    document.headings.set("", "empty");
+    document.headings.set("title", "would be the caption");
+    document.headings.set("a-b", "not a name");
+    document.contentsAttributes.set("tb_support", "s");
+    document.contentsAttributes.set("tb_direction", "v\r\n");
+    document.contentsAttributes.set("other", "x");
+    const std::vector<std::string> expected = {
+        "stralias tb_head_title,\"T \x81hq\x81h end\"",
+        "stralias tb_body_title,\"\x81h<b>C</b>\x81h\"",
+        "stralias tb_body_ch1,\"" + sjisName + "\"",
+        "stralias tb_body_,\"empty\"",
+        "stralias tb_support,\"s\"",
+        "stralias tb_direction,\"v  \"",
+    };
+    EXPECT_EQ(tb2ns::settingDeclarations(document), expected);
+    EXPECT_TRUE(tb2ns::settingDeclarations(talebook::Talebook{}).empty());
 }
 
 }  // namespace
