@@ -112,6 +112,18 @@ const ReverseCase reverseCases[] = {
      false, 0, "",
      scriptWith("numalias voice,0\r\nnumalias se,1\r\nnumalias save_i0,0\r\nnumalias sys_i1,200\r\n",
                 "mov %save_i0,%sys_i1 + 1\r\ndwave 0,\"v.wav\"\r\ndwaveloop 1,\"s.wav\"\r\n")},
+    // Settings that try to end their declaration and add a command: each
+    // stays one string literal on its own line.
+    {"HostileSettings",
+     "<html><head><title>T\"&#10;bgm \"evil.ogg\"</title></head><body><h1>C\"\r\nexec \"x\"</h1>"
+     "<h2 id=\"ch1\">H\"&#13;;</h2><h2 id=\"a&#10;b\">dropped</h2>"
+     "<div id=\"contents\" tb_support=\"s&quot;&#10;end\" tb_other=\"x&#10;y\"><tb_close /></div></body></html>",
+     false, 0, "",
+     scriptWith("", "end\r\n",
+                "stralias tb_head_title,\"T\x81h bgm \x81h" "evil.ogg\x81h\"\r\n"
+                "stralias tb_body_title,\"C\x81h  exec \x81hx\x81h\"\r\n"
+                "stralias tb_body_ch1,\"H\x81h ;\"\r\n"
+                "stralias tb_support,\"s\x81h end\"\r\n")},
     {"UnknownId", documentWith("\t\t\t<tb_wait time=\"1\" />\r\n\t\t\t<img src=\"a.png\" id=\"5\" />\r\n"),
      false, 10, "conversion error: Unknown ID\n", ""},
     {"ReportInSystemCodePage", documentWith("\t\t\t<audio src=\"x.mp\" />\r\n"), false, 10,

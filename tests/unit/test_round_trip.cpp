@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,15 +143,14 @@ TEST_P(IdenticalRoundTrip, DocumentComesBackUnchanged) {
     const IdenticalCase& c = GetParam();
     const std::string script = "*define\r\n" + c.definition + "game\r\n*start\r\n" + c.body;
     sceneport::Options options;
-    std::ostringstream out;
-    const auto first = sceneport::convertScriptToDocument(options, script, out);
-    ASSERT_EQ(first.exitCode, 0) << out.str();
+    const auto first = sceneport::convertScriptToDocument(options, script);
+    ASSERT_TRUE(first.outcome.converted()) << first.outcome.message;
     const std::string document = first.document.toText();
     EXPECT_EQ(sceneport::testing::xmlWellFormednessError(document), "");
-    const auto back = tb2ns::convertDocumentToScript(options, document, out);
-    ASSERT_EQ(back.exitCode, 0) << out.str();
-    const auto second = sceneport::convertScriptToDocument(options, back.script, out);
-    ASSERT_EQ(second.exitCode, 0) << out.str() << back.script;
+    const auto back = tb2ns::convertDocumentToScript(options, document);
+    ASSERT_TRUE(back.outcome.converted()) << back.outcome.message;
+    const auto second = sceneport::convertScriptToDocument(options, back.script);
+    ASSERT_TRUE(second.outcome.converted()) << second.outcome.message << back.script;
     EXPECT_EQ(second.document.toText(), document) << back.script;
 }
 
@@ -163,15 +161,15 @@ const std::string kanjiReading = "\x82\xA9\x82\xF1\x82\xB6";
 INSTANTIATE_TEST_SUITE_P(
     Scripts, IdenticalRoundTrip,
     testing::Values(
-        IdenticalCase{"Marks", "`Hello, world! 100% sure? $5; isn't it: (a) [b] <c> {d} ^e ~f\r\n"},
-        IdenticalCase{"Controls", "`One.@ Two.\\\r\n`Three and/or four/\r\n`five.\r\n^Caret.@\r\n"},
-        IdenticalCase{"ControlsInText", "`a\x81\x97 \x81\x5F \x81\x4D \x81\x5E \x81\x49w1 \x81\x94" "aabbcc\r\n"},
-        IdenticalCase{"WaitsInText", "`F!d1A!d1!!w200 then!s60 more!sd\r\n`Wait!w500 3 apples\r\n"},
+        IdenticalCase{"Marks", "`Hello, world! 100% sure? $5; isn't it: (a) [b] <c> {d} ^e ~f\r\n", ""},
+        IdenticalCase{"Controls", "`One.@ Two.\\\r\n`Three and/or four/\r\n`five.\r\n^Caret.@\r\n", ""},
+        IdenticalCase{"ControlsInText", "`a\x81\x97 \x81\x5F \x81\x4D \x81\x5E \x81\x49w1 \x81\x94" "aabbcc\r\n", ""},
+        IdenticalCase{"WaitsInText", "`F!d1A!d1!!w200 then!s60 more!sd\r\n`Wait!w500 3 apples\r\n", ""},
         IdenticalCase{"Variables", "`Score: `%3` points, name `$4\r\n`%5`5\r\n", "numalias hp,7\r\n"},
-        IdenticalCase{"Ruby", "`a `(" + kanji + "/" + kanjiReading + ")`b.\r\n"},
-        IdenticalCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n"},
-        IdenticalCase{"HeadingOfChoices", "`Which way?\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n"},
-        IdenticalCase{"JapaneseWait", kanji + "!w500" + kanji + "\r\n"},
+        IdenticalCase{"Ruby", "`a `(" + kanji + "/" + kanjiReading + ")`b.\r\n", ""},
+        IdenticalCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n", ""},
+        IdenticalCase{"HeadingOfChoices", "`Which way?\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n", ""},
+        IdenticalCase{"JapaneseWait", kanji + "!w500" + kanji + "\r\n", ""},
         IdenticalCase{"Settings", "`Text.\r\ninput $3,\"Name\",\"Taro\",12,0\r\n",
                       "stralias tb_head_title,\"A & B <title>\"\r\nstralias tb_body_title,\"Cap <b>tion</b>\"\r\n"
                       "stralias tb_body_ch1,\"Chapter " + kanji + "\"\r\nstralias tb_body_,\"empty id\"\r\n"
