@@ -4,7 +4,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/byte_sink.h"
 #include "options.h"
@@ -29,8 +28,5 @@ struct ForwardResult {
 };
 ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes,
                                       std::ostream* warnings = nullptr);
-
-// Cuts at CR, LF and CR LF; a final line end gives no extra empty line.
-std::vector<std::string_view> splitLines(std::string_view text);
 
 }  // namespace sceneport

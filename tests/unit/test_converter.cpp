@@ -16,6 +16,7 @@
 #include "forward_commands.h"
 #include "import/nscr/charset.h"
 #include "import/nscr/token.h"
+#include "sceneport/line_splitting.h"
 #include "xml_check.h"
 
 namespace sceneport {

@@ -1,0 +1,56 @@
+#pragma once
+// Where the forward walk's commands go: a document in memory, or the
+// document's text handed on in large pieces.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "common/byte_sink.h"
+#include "talebook/command.h"
+#include "talebook/document.h"
+
+namespace sceneport {
+
+// Where the walker's commands go once no later line can take them back: into
+// a document in memory, or straight into the document's text.
+class CommandSink {
+public:
+    virtual ~CommandSink() = default;
+    // The document's settings are complete (the definition section is over);
+    // called once, before the first command.
+    virtual void start(talebook::Talebook settings) = 0;
+    virtual void add(talebook::CommandPtr command) = 0;
+};
+
+// Collects the document in memory.
+class DocumentSink final : public CommandSink {
+public:
+    void start(talebook::Talebook settings) override { document = std::move(settings); }
+    void add(talebook::CommandPtr command) override { document.commands.push_back(std::move(command)); }
+
+    talebook::Talebook document;
+};
+
+// Writes the document's text as the commands come, handing it to the sink
+// in large pieces.
+class TextSink final : public CommandSink {
+public:
+    explicit TextSink(common::ByteSink& bytes) : bytes_(bytes) {}
+
+    void start(talebook::Talebook settings) override;
+    void add(talebook::CommandPtr command) override;
+
+    // The rest of the text, with the end of the page.
+    void finish();
+
+private:
+    static constexpr std::size_t flushBytes = std::size_t{1} << 18;
+
+    void flush();
+
+    common::ByteSink& bytes_;
+    std::string text_;
+    talebook::DocumentWriter writer_{text_};
+};
+
+}  // namespace sceneport

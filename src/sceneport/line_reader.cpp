@@ -1,0 +1,39 @@
+#include "sceneport/line_reader.h"
+
+#include <cstring>
+
+#include "sceneport/line_splitting.h"
+
+namespace sceneport {
+
+bool LineReader::next(std::string_view& line) {
+    while (index_ == lines_.size()) {
+        if (rest_.empty()) return false;
+        readPiece();
+    }
+    line = lines_[index_++];
+    return true;
+}
+
+std::size_t LineReader::pieceEnd() const {
+    std::size_t i = pieceBytes;
+    while (i < rest_.size() && rest_[i] != '\r' && rest_[i] != '\n') ++i;
+    if (i >= rest_.size()) return rest_.size();
+    const bool crLf = rest_[i] == '\r' && i + 1 < rest_.size() && rest_[i + 1] == '\n';
+    return i + (crLf ? 2 : 1);
+}
+
+void LineReader::readPiece() {
+    std::string_view piece = rest_.substr(0, pieceEnd());
+    rest_.remove_prefix(piece.size());
+    if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
+        piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
+        rest_ = {};
+    }
+    text_.clear();
+    decoder_.append(text_, piece);
+    splitInto(text_, lines_);
+    index_ = 0;
+}
+
+}  // namespace sceneport

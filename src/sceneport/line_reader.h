@@ -1,0 +1,41 @@
+#pragma once
+// The script's bytes as decoded lines, read a piece at a time.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/nscr/charset.h"
+
+namespace sceneport {
+
+// The script's lines, decoded a piece at a time so that the decoded text of a
+// large script is never held whole. Pieces end just after a line end (never
+// between CR and LF), where no character of the code page can continue, so
+// the pieces decode and split exactly as the whole text would.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes) : rest_(bytes) {}
+
+    // The next line; false once the script is over.
+    bool next(std::string_view& line);
+
+private:
+    static constexpr std::size_t pieceBytes = std::size_t{1} << 18;
+
+    // Where the piece that starts at the front of rest_ ends: just past the
+    // first line end from pieceBytes on.
+    std::size_t pieceEnd() const;
+
+    // The script ends at its first NUL byte. Each piece is searched for it
+    // just before it is decoded, while its bytes are at hand anyway.
+    void readPiece();
+
+    std::string_view rest_;
+    nscr::CharsetConverter decoder_{nscr::CharsetConverter::Direction::fromShiftJis};
+    std::string text_;
+    std::vector<std::string_view> lines_;
+    std::size_t index_ = 0;
+};
+
+}  // namespace sceneport

@@ -1,0 +1,133 @@
+#include "sceneport/script_walker.h"
+
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+#include "sceneport/definition.h"
+#include "sceneport/statements.h"
+#include "sceneport/token_stream.h"
+#include "sceneport/warnings.h"
+#include "talebook/commands.h"
+
+namespace sceneport {
+namespace {
+
+using talebook::CommandList;
+using talebook::CommandPtr;
+
+bool isTextOrRuby(const CommandPtr& command) {
+    const talebook::Command& held = *command;
+    const std::type_info& type = typeid(held);
+    return type == typeid(talebook::Text) || type == typeid(talebook::Ruby);
+}
+
+// The break that ends a text line (a label's break carries an id).
+bool isLineBreak(const CommandPtr& command) {
+    const auto* br = dynamic_cast<const talebook::Br*>(command.get());
+    return br && br->attributes.empty();
+}
+
+// The text of the leading Text and Ruby commands as the line shows them in
+// the document: a ruby in its markup. The heading holds it as plain text.
+std::string headingTitle(const CommandList& previous) {
+    std::string title;
+    for (const auto& command : previous) {
+        if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
+            title += text->text();
+        } else if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
+            title += "<ruby><rb>" + ruby->base + "</rb><rp>(</rp><rt>" + ruby->reading + "</rt><rp>)</rp></ruby>";
+        } else {
+            break;
+        }
+    }
+    return title;
+}
+
+}  // namespace
+
+void ScriptWalker::handle(const nscr::TokenList& tokens, std::size_t lineNumber) {
+    if (tokens.empty()) {
+        if (state_ == State::body) {
+            // An empty line ends the connection between a text line and a
+            // following choice block: the text line's commands are no
+            // longer the last ones in the document.
+            addPrevious();
+            add(std::make_shared<talebook::Blank>());
+        }
+        return;
+    }
+    switch (state_) {
+    case State::definition: definitionLine(tokens); break;
+    case State::waitingForStart: startLine(tokens); break;
+    case State::body: bodyLine(tokens, lineNumber); break;
+    }
+}
+
+void ScriptWalker::finish() {
+    addPrevious();
+    startSink();
+}
+
+void ScriptWalker::definitionLine(const nscr::TokenList& tokens) {
+    TokenStream stream(tokens, run_.aliases);
+    if (handleDefinitionLine(stream, run_, builder_)) state_ = State::waitingForStart;
+}
+
+void ScriptWalker::startLine(const nscr::TokenList& tokens) {
+    TokenStream stream(tokens, run_.aliases);
+    if (!stream.hasMore()) return;
+    const Token& first = stream.next();
+    if (first.type != TokenType::reservedLabel || first.text != "*start") return;
+    fillPositionTable(run_);
+    state_ = State::body;
+}
+
+void ScriptWalker::bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
+    CommandList& commands = currentCommands_;
+    if (convertStatements(tokens, run_, commands)) warnConditionalCommandsLeftOut(run_.warnings, lineNumber);
+    bool previousRemoved = false;
+    if (!commands.empty()) {
+        if (commands.front()->elementName() == "nav")
+            previousRemoved = giveHeading(static_cast<talebook::Nav&>(*commands.front()));
+    }
+    if (previousRemoved)
+        previousCommands_.clear();
+    else
+        addPrevious();
+    // The two lists take turns, so that their storage serves every line.
+    std::swap(previousCommands_, currentCommands_);
+}
+
+bool ScriptWalker::giveHeading(talebook::Nav& nav) {
+    for (std::size_t i = 0; i + 1 < previousCommands_.size(); ++i)
+        if (!isTextOrRuby(previousCommands_[i])) return false;
+    std::string title = headingTitle(previousCommands_);
+    if (title.empty()) {
+        nav.heading = talebook::H1::create(talebook::Attributes{}, run_.options.caption);
+        return false;
+    }
+    // The whole line is removed, so it may end only in its line break:
+    // a command after the text ("text:wait 500") would be lost with it.
+    if (!isTextOrRuby(previousCommands_.back()) && !isLineBreak(previousCommands_.back())) return false;
+    nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
+    return true;
+}
+
+void ScriptWalker::startSink() {
+    if (sinkStarted_) return;
+    sinkStarted_ = true;
+    sink_.start(builder_.build());
+}
+
+void ScriptWalker::add(CommandPtr command) {
+    startSink();
+    sink_.add(std::move(command));
+}
+
+void ScriptWalker::addPrevious() {
+    for (CommandPtr& command : previousCommands_) add(std::move(command));
+    previousCommands_.clear();
+}
+
+}  // namespace sceneport
