@@ -6,7 +6,6 @@
 // division, paragraph, navigation block, ruby); its kind decides which start,
 // end and text actions apply. The stack is explicit so that nesting depth in
 // the input never becomes call depth.
-#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -19,6 +18,8 @@
 #include "talebook/commands.h"
 #include "talebook/document.h"
 #include "talebook/element.h"
+#include "talebook/element_commands.h"
+#include "talebook/markup_scanner.h"
 
 namespace talebook {
 namespace {
@@ -34,23 +35,6 @@ constexpr std::size_t maxLevels = 100000;
 // is generous for any document whose texts do not overlap.
 constexpr std::size_t elementTextFactor = 8;
 constexpr std::size_t elementTextSlack = std::size_t{16} << 20;
-
-// Tag texts quoted in error messages are cut to this many bytes.
-constexpr std::size_t excerptLimit = 80;
-
-bool isSpace(char c) {
-    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
-// The offset of the first c at or after pos, or npos. The spans searched here
-// are mostly a few bytes long (indentation between elements, attribute
-// values), where a plain loop beats the library search; long ones go to it.
-std::size_t findByte(std::string_view text, std::size_t pos, char c) {
-    const std::size_t quick = std::min(text.size(), pos + 32);
-    for (; pos < quick; ++pos)
-        if (text[pos] == c) return pos;
-    return pos < text.size() ? text.find(c, pos) : std::string_view::npos;
-}
 
 std::string_view trimLeading(std::string_view text) {
     std::size_t i = 0;
@@ -71,155 +55,6 @@ bool isBlankLine(std::string_view text) {
     }
     return false;
 }
-
-enum class ItemKind { endOfText, text, skipped, startTag, endTag, emptyTag };
-
-struct Item {
-    ItemKind kind = ItemKind::endOfText;
-    std::size_t begin = 0;  // offset of the item's first byte
-    std::size_t end = 0;    // offset just past the item
-    Tag tag;                // for the three tag kinds
-};
-
-[[noreturn]] void fail(std::string_view problem, std::string_view text, std::size_t begin,
-                       std::size_t readTo) {
-    std::string_view excerpt = text.substr(begin, readTo - begin);
-    bool cut = excerpt.size() > excerptLimit;
-    if (cut) {
-        std::size_t size = excerptLimit;
-        // Do not split a UTF-8 sequence.
-        while (size > 0 && (static_cast<unsigned char>(excerpt[size]) & 0xC0) == 0x80) --size;
-        excerpt = excerpt.substr(0, size);
-    }
-    std::string message(problem);
-    message += " at byte offset ";
-    message += std::to_string(begin);
-    message += ": ";
-    message += excerpt;
-    if (cut) message += "...";
-    throw ReadError(message);
-}
-
-// Cuts the document text into items, one per call.
-class Scanner {
-public:
-    explicit Scanner(std::string_view text) : text_(text) {}
-
-    void next(Item& item) {
-        item.begin = pos_;
-        if (pos_ >= text_.size()) {
-            item.kind = ItemKind::endOfText;
-            item.end = pos_;
-            return;
-        }
-        if (text_[pos_] != '<') {
-            item.kind = ItemKind::text;
-            std::size_t end = findByte(text_, pos_, '<');
-            pos_ = end == std::string_view::npos ? text_.size() : end;
-        } else if (startsWith("<!--")) {
-            skipPast("-->", 4, "comment never closed", item);
-        } else if (startsWith("<![CDATA[")) {
-            skipPast("]]>", 9, "CDATA section never closed", item);
-        } else if (startsWith("<!")) {
-            skipPast(">", 2, "declaration never closed", item);
-        } else if (startsWith("<?")) {
-            skipPast("?>", 2, "processing instruction never closed", item);
-        } else {
-            readTag(item);
-        }
-        item.end = pos_;
-    }
-
-    std::string_view text() const { return text_; }
-
-private:
-    bool startsWith(std::string_view prefix) const {
-        return text_.substr(pos_, prefix.size()) == prefix;
-    }
-
-    void skipPast(std::string_view closer, std::size_t openerSize, std::string_view problem,
-                  Item& item) {
-        std::size_t found = text_.find(closer, pos_ + openerSize);
-        if (found == std::string_view::npos) fail(problem, text_, pos_, text_.size());
-        item.kind = ItemKind::skipped;
-        pos_ = found + closer.size();
-    }
-
-    [[noreturn]] void failTag(std::string_view problem, std::size_t at) const {
-        fail(problem, text_, pos_, at < text_.size() ? at + 1 : text_.size());
-    }
-
-    std::size_t skipSpace(std::size_t i) const {
-        while (i < text_.size() && isSpace(text_[i])) ++i;
-        return i;
-    }
-
-    // Offset of the first character at or after i that is white space, "/",
-    // ">" or (when it stops names) "=".
-    std::size_t scanName(std::size_t i, bool stopAtEquals) const {
-        for (; i < text_.size(); ++i) {
-            const char c = text_[i];
-            if (isSpace(c) || c == '/' || c == '>' || (stopAtEquals && c == '=')) break;
-        }
-        return i;
-    }
-
-    void needMore(std::size_t i) const {
-        if (i >= text_.size()) fail("tag not closed by \">\"", text_, pos_, text_.size());
-    }
-
-    void readTag(Item& item) {
-        std::size_t i = pos_ + 1;
-        bool isEnd = i < text_.size() && text_[i] == '/';
-        if (isEnd) ++i;
-        std::size_t nameEnd = scanName(i, false);
-        if (nameEnd == i) {
-            needMore(i);
-            failTag("tag without element name", i);
-        }
-        item.tag.name.assign(text_.substr(i, nameEnd - i));
-        item.tag.attributes.clear();
-        i = skipSpace(nameEnd);
-        for (;;) {
-            needMore(i);
-            if (text_[i] == '>') {
-                item.kind = isEnd ? ItemKind::endTag : ItemKind::startTag;
-                break;
-            }
-            if (text_[i] == '/') {
-                if (isEnd) failTag("\"/\" in an end tag", i);
-                ++i;
-                needMore(i);
-                if (text_[i] != '>') failTag("\"/\" not followed by \">\"", i);
-                item.kind = ItemKind::emptyTag;
-                break;
-            }
-            i = readAttribute(i, item.tag.attributes);
-        }
-        pos_ = i + 1;
-    }
-
-    // Reads name, "=" and double-quoted value from i; returns the offset past
-    // the white space that follows.
-    std::size_t readAttribute(std::size_t i, Attributes& attributes) {
-        std::size_t nameEnd = scanName(i, true);
-        if (nameEnd == i) failTag("attribute without name", i);
-        std::string_view name = text_.substr(i, nameEnd - i);
-        i = skipSpace(nameEnd);
-        needMore(i);
-        if (text_[i] != '=') failTag("attribute without \"=\"", i);
-        i = skipSpace(i + 1);
-        needMore(i);
-        if (text_[i] != '"') failTag("attribute value not in double quotes", i);
-        std::size_t close = findByte(text_, i + 1, '"');
-        needMore(close);
-        attributes.set(name, decodeValue(text_.substr(i + 1, close - i - 1)));
-        return skipSpace(close + 1);
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
 
 enum class LevelKind { root, head, body, commands, nav, ruby };
 
@@ -247,45 +82,6 @@ struct Level {
     }
 };
 
-enum class CommandElement {
-    none, tbStopbgm, img, fg, audio, br, tbClose, tbWait, video, tbLet, tbTrace, tbNop,
-    tbStopAllse, input, a
-};
-
-CommandElement commandElement(std::string_view name) {
-    static constexpr std::pair<std::string_view, CommandElement> table[] = {
-        {"tb_stopbgm", CommandElement::tbStopbgm}, {"img", CommandElement::img},
-        {"fg", CommandElement::fg},               {"audio", CommandElement::audio},
-        {"br", CommandElement::br},               {"tb_close", CommandElement::tbClose},
-        {"tb_wait", CommandElement::tbWait},      {"video", CommandElement::video},
-        {"tb_let", CommandElement::tbLet},        {"tb_trace", CommandElement::tbTrace},
-        {"tb_nop", CommandElement::tbNop},        {"tb_stop_allse", CommandElement::tbStopAllse},
-        {"input", CommandElement::input},         {"a", CommandElement::a},
-    };
-    for (const auto& [elementName, element] : table)
-        if (elementName == name) return element;
-    return CommandElement::none;
-}
-
-// An element handed to an end action: its start tag and the span of its
-// content. The text is decoded only when an action asks for it.
-struct ClosedElement {
-    const Tag& tag;
-    std::size_t contentBegin;
-    std::size_t contentEnd;
-    // The tag itself when nothing reads it afterwards (an empty tag), so that
-    // a command may take its attributes instead of copying them.
-    Tag* spent = nullptr;
-};
-
-// fromTag: a command of the class with the tag's attributes.
-template <class T>
-std::shared_ptr<T> fromClosedTag(const ClosedElement& element) {
-    if (!element.spent) return T::fromTag(element.tag);
-    auto command = std::make_shared<T>();
-    command->attributes = std::move(element.spent->attributes);
-    return command;
-}
 
 class DocumentReader {
 public:

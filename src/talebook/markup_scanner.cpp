@@ -1,0 +1,152 @@
+#include "talebook/markup_scanner.h"
+
+#include <algorithm>
+#include <string>
+
+#include "talebook/document.h"
+#include "talebook/element.h"
+
+namespace talebook {
+namespace {
+
+// Tag texts quoted in error messages are cut to this many bytes.
+constexpr std::size_t excerptLimit = 80;
+
+}  // namespace
+
+bool isSpace(char c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+std::size_t findByte(std::string_view text, std::size_t pos, char c) {
+    const std::size_t quick = std::min(text.size(), pos + 32);
+    for (; pos < quick; ++pos)
+        if (text[pos] == c) return pos;
+    return pos < text.size() ? text.find(c, pos) : std::string_view::npos;
+}
+
+[[noreturn]] void fail(std::string_view problem, std::string_view text, std::size_t begin,
+                       std::size_t readTo) {
+    std::string_view excerpt = text.substr(begin, readTo - begin);
+    bool cut = excerpt.size() > excerptLimit;
+    if (cut) {
+        std::size_t size = excerptLimit;
+        // Do not split a UTF-8 sequence.
+        while (size > 0 && (static_cast<unsigned char>(excerpt[size]) & 0xC0) == 0x80) --size;
+        excerpt = excerpt.substr(0, size);
+    }
+    std::string message(problem);
+    message += " at byte offset ";
+    message += std::to_string(begin);
+    message += ": ";
+    message += excerpt;
+    if (cut) message += "...";
+    throw ReadError(message);
+}
+
+void Scanner::next(Item& item) {
+    item.begin = pos_;
+    if (pos_ >= text_.size()) {
+        item.kind = ItemKind::endOfText;
+        item.end = pos_;
+        return;
+    }
+    if (text_[pos_] != '<') {
+        item.kind = ItemKind::text;
+        std::size_t end = findByte(text_, pos_, '<');
+        pos_ = end == std::string_view::npos ? text_.size() : end;
+    } else if (startsWith("<!--")) {
+        skipPast("-->", 4, "comment never closed", item);
+    } else if (startsWith("<![CDATA[")) {
+        skipPast("]]>", 9, "CDATA section never closed", item);
+    } else if (startsWith("<!")) {
+        skipPast(">", 2, "declaration never closed", item);
+    } else if (startsWith("<?")) {
+        skipPast("?>", 2, "processing instruction never closed", item);
+    } else {
+        readTag(item);
+    }
+    item.end = pos_;
+}
+
+bool Scanner::startsWith(std::string_view prefix) const {
+    return text_.substr(pos_, prefix.size()) == prefix;
+}
+
+void Scanner::skipPast(std::string_view closer, std::size_t openerSize, std::string_view problem,
+              Item& item) {
+    std::size_t found = text_.find(closer, pos_ + openerSize);
+    if (found == std::string_view::npos) fail(problem, text_, pos_, text_.size());
+    item.kind = ItemKind::skipped;
+    pos_ = found + closer.size();
+}
+
+void Scanner::failTag(std::string_view problem, std::size_t at) const {
+    fail(problem, text_, pos_, at < text_.size() ? at + 1 : text_.size());
+}
+
+std::size_t Scanner::skipSpace(std::size_t i) const {
+    while (i < text_.size() && isSpace(text_[i])) ++i;
+    return i;
+}
+
+std::size_t Scanner::scanName(std::size_t i, bool stopAtEquals) const {
+    for (; i < text_.size(); ++i) {
+        const char c = text_[i];
+        if (isSpace(c) || c == '/' || c == '>' || (stopAtEquals && c == '=')) break;
+    }
+    return i;
+}
+
+void Scanner::needMore(std::size_t i) const {
+    if (i >= text_.size()) fail("tag not closed by \">\"", text_, pos_, text_.size());
+}
+
+void Scanner::readTag(Item& item) {
+    std::size_t i = pos_ + 1;
+    bool isEnd = i < text_.size() && text_[i] == '/';
+    if (isEnd) ++i;
+    std::size_t nameEnd = scanName(i, false);
+    if (nameEnd == i) {
+        needMore(i);
+        failTag("tag without element name", i);
+    }
+    item.tag.name.assign(text_.substr(i, nameEnd - i));
+    item.tag.attributes.clear();
+    i = skipSpace(nameEnd);
+    for (;;) {
+        needMore(i);
+        if (text_[i] == '>') {
+            item.kind = isEnd ? ItemKind::endTag : ItemKind::startTag;
+            break;
+        }
+        if (text_[i] == '/') {
+            if (isEnd) failTag("\"/\" in an end tag", i);
+            ++i;
+            needMore(i);
+            if (text_[i] != '>') failTag("\"/\" not followed by \">\"", i);
+            item.kind = ItemKind::emptyTag;
+            break;
+        }
+        i = readAttribute(i, item.tag.attributes);
+    }
+    pos_ = i + 1;
+}
+
+std::size_t Scanner::readAttribute(std::size_t i, Attributes& attributes) {
+    std::size_t nameEnd = scanName(i, true);
+    if (nameEnd == i) failTag("attribute without name", i);
+    std::string_view name = text_.substr(i, nameEnd - i);
+    i = skipSpace(nameEnd);
+    needMore(i);
+    if (text_[i] != '=') failTag("attribute without \"=\"", i);
+    i = skipSpace(i + 1);
+    needMore(i);
+    if (text_[i] != '"') failTag("attribute value not in double quotes", i);
+    std::size_t close = findByte(text_, i + 1, '"');
+    needMore(close);
+    attributes.set(name, decodeValue(text_.substr(i + 1, close - i - 1)));
+    return skipSpace(close + 1);
+}
+
+}  // namespace talebook
