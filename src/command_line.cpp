@@ -15,6 +15,7 @@
 #include "console_report.h"
 #include "script_files.h"
 #include "sceneport/converter.h"
+#include "sceneport/warnings.h"
 #include "talebook/correspondences.h"
 #include "tb2ns/converter.h"
 
@@ -33,6 +34,8 @@ constexpr std::string_view reverseInputName = "main.html";
 // one a person wrote.
 constexpr std::string_view standardInputPath = "-";
 constexpr std::string_view standardInputName = "standard input";
+// Standard input as reports on standard error name the script.
+constexpr std::string_view standardInputScriptName = "<stdin>";
 constexpr std::size_t standardInputLimit = std::size_t{1} << 30;
 
 // The output path that names standard output: the result's own bytes, as the
@@ -95,6 +98,11 @@ std::string defaultOutputExists(std::string_view path) {
 
 std::string outputIsInput(std::string_view output, std::string_view input) {
     return join({"the output ", output, " is the input ", input, "; it is not replaced"});
+}
+
+// The line a forward conversion stopped at, named by its file and the line there.
+std::string lineFailed(std::string_view where, std::string_view message) {
+    return join({where, ": error: ", message});
 }
 
 std::string standardOutputFailed(int error) {
@@ -297,6 +305,16 @@ constexpr std::string_view standardInputFile = "/dev/stdin";
 std::string documentForConsole(std::string_view text, ConsoleEncoding console) { return consoleText(text, console); }
 std::string scriptForConsole(std::string_view text, ConsoleEncoding console) { return consoleScript(text, console); }
 
+// Standard error names the script file and line a forward conversion stopped
+// at, besides the report on standard output, which names the line by its
+// number in the joined input.
+void nameFailedLine(const ForwardOutcome& outcome, const Options& options, std::ostream& err,
+                    ConsoleEncoding console) {
+    err << consoleText(wording::lineFailed(nameOfLine(options, outcome.lineNumber), outcome.message), console)
+        << "\n";
+}
+void nameFailedLine(const tb2ns::ReverseOutcome&, const Options&, std::ostream&, ConsoleEncoding) {}
+
 // Runs one conversion with the sink for its result: the output file, which
 // replaces the output only once the conversion succeeded, or a buffer shown
 // on standard output only then, printed (in the console's character set,
@@ -311,16 +329,22 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
         std::string result;
         common::StringSink sink(result);
         const auto outcome = convert(options, bytes, sink, &err);
-        if (!outcome.converted()) out << consoleReport(outcome, console);
-        else if (options.print) out << forConsole(result, console) << "\n";
+        if (!outcome.converted()) {
+            out << consoleReport(outcome, console);
+            nameFailedLine(outcome, options, err, console);
+        } else if (options.print) out << forConsole(result, console) << "\n";
         else out << result;
         return exitCodeOf(outcome);
     }
     // Written as it is made; the file replaces the output only when complete.
     common::AtomicFileWriter file{fs::path(options.output)};
     const auto outcome = convert(options, bytes, file, &err);
-    if (outcome.converted()) file.commit();
-    else out << consoleReport(outcome, console);
+    if (outcome.converted()) {
+        file.commit();
+    } else {
+        out << consoleReport(outcome, console);
+        nameFailedLine(outcome, options, err, console);
+    }
     return exitCodeOf(outcome);
 }
 
@@ -353,6 +377,11 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
     return runConversion(line.options, contents.bytes(), out, err, console, conversions.reverse, scriptForConsole);
 }
 
+// Reports name a line of the input by the script file it came from.
+void nameLinesBy(const ScriptLocator& locator, Options& options) {
+    options.nameLine = [&locator](std::size_t line) { return formatLocation(locator.locate(line)); };
+}
+
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
                std::ostream& err, ConsoleEncoding console, const Conversions& conversions) {
     if (!line.underlineText.empty()) {
@@ -365,7 +394,10 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
     if (line.remaining.front() == standardInputPath) {
         if (auto refused = refuseOutput(line.options, {std::string(standardInputFile)}, err)) return *refused;
         const std::string bytes = readStandardInput();
-        warnOfNul(bytes, {{std::string(standardInputName), 0, bytes.size()}}, err);
+        const std::vector<InputPiece> pieces{{std::string(standardInputScriptName), 0, bytes.size()}};
+        warnOfNul(bytes, pieces, err);
+        const ScriptLocator locator(bytes, pieces);
+        nameLinesBy(locator, line.options);
         return runConversion(line.options, bytes, out, err, console, conversions.forward, documentForConsole);
     }
     std::string input = resolveInput(line.remaining.front(), programDirectory);
@@ -377,11 +409,17 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         std::vector<InputPiece> pieces;
         const std::string bytes = joinFolderScripts(scripts.paths, pieces);
         warnOfNul(bytes, pieces, err);
+        const ScriptLocator locator(bytes, pieces);
+        nameLinesBy(locator, line.options);
         return runConversion(line.options, bytes, out, err, console, conversions.forward, documentForConsole);
     }
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
     const common::FileContents contents(input);
-    warnOfNul(contents.bytes(), {{input, 0, contents.bytes().size()}}, err);
+    // A single file is named as the user gave it.
+    const std::vector<InputPiece> pieces{{line.remaining.front(), 0, contents.bytes().size()}};
+    warnOfNul(contents.bytes(), pieces, err);
+    const ScriptLocator locator(contents.bytes(), pieces);
+    nameLinesBy(locator, line.options);
     return runConversion(line.options, contents.bytes(), out, err, console, conversions.forward, documentForConsole);
 }
 

@@ -1,5 +1,6 @@
 #include "script_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,8 @@ std::string join(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
-std::string scriptCut(std::string_view path, std::size_t line, std::size_t bytesLeft, std::size_t filesLeft) {
-    std::string text = join({path, " line ", std::to_string(line), ": a NUL byte ends the script here; the ",
+std::string scriptCut(const ScriptLocation& location, std::size_t bytesLeft, std::size_t filesLeft) {
+    std::string text = join({formatLocation(location), ": warning: a NUL byte ends the script here; the ",
                              std::to_string(bytesLeft), " bytes after it"});
     if (filesLeft > 0)
         text += join({" (", std::to_string(filesLeft), filesLeft == 1 ? " later file)" : " later files)"});
@@ -30,6 +31,16 @@ std::string scriptCut(std::string_view path, std::size_t line, std::size_t bytes
 
 bool endsWithLineEnd(std::string_view text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// The line ends among text[from, to): LF, and CR but for the CR of a CR LF.
+std::size_t lineEndsBetween(std::string_view text, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] == '\n') ++count;
+        else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -84,7 +95,7 @@ std::string joinFolderScripts(const std::vector<std::string>& paths, std::vector
         }
         const std::string_view text(bytes.data() + start, size);
         pendingLineEnd = endsWithLineEnd(text) ? std::string_view() : lineEndOf(text);
-        pieces.push_back({path, start, size});
+        pieces.push_back({fs::path(path).filename().string(), start, size});
     }
     return bytes;
 }
@@ -96,14 +107,38 @@ void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, st
     std::size_t index = 0;
     while (index + 1 < pieces.size() && pieces[index + 1].start <= at) ++index;
     const InputPiece& piece = pieces[index];
-    std::size_t line = 1;
-    for (std::size_t i = piece.start; i < at; ++i) {
-        if (bytes[i] == '\n') ++line;
-        else if (bytes[i] == '\r' && bytes[i + 1] != '\n') ++line;
-    }
+    const std::size_t line = 1 + lineEndsBetween(bytes, piece.start, at);
     std::size_t left = piece.start + piece.size - at - 1;
     for (std::size_t later = index + 1; later < pieces.size(); ++later) left += pieces[later].size;
-    err << scriptCut(piece.path, line, left, pieces.size() - index - 1) << "\n";
+    err << scriptCut({piece.name, line}, left, pieces.size() - index - 1) << "\n";
+}
+
+std::string formatLocation(const ScriptLocation& location) {
+    if (location.file.empty()) return "line " + std::to_string(location.line);
+    return join({location.file, ":", std::to_string(location.line)});
+}
+
+ScriptLocator::ScriptLocator(std::string_view joined, const std::vector<InputPiece>& pieces) {
+    std::size_t counted = 0;  // bytes whose line ends are counted
+    std::size_t lineEnds = 0;
+    for (const auto& piece : pieces) {
+        lineEnds += lineEndsBetween(joined, counted, piece.start);
+        counted = piece.start;
+        starts_.push_back({piece.name, lineEnds + 1});
+    }
+}
+
+ScriptLocation ScriptLocator::locate(std::size_t joinedLine) const {
+    // A file that starts inside a line (after a CR that the next file's LF
+    // completes) shares its first line with the file before, where that line
+    // begins.
+    auto at = std::lower_bound(starts_.begin(), starts_.end(), joinedLine,
+                               [](const FileStart& start, std::size_t line) { return start.firstLine < line; });
+    if (at == starts_.end() || at->firstLine != joinedLine) {
+        if (at == starts_.begin()) return {std::string(), joinedLine};
+        --at;
+    }
+    return {at->file, joinedLine - at->firstLine + 1};
 }
 
 }  // namespace sceneport

@@ -171,6 +171,21 @@ std::string fromShiftJis(std::string_view bytes) {
     return text;
 }
 
+void appendWellFormedUtf8(std::string& out, std::string_view text) {
+    text = untilNul(text);
+    while (!text.empty()) {
+        // Runs of ASCII are copied whole.
+        std::size_t ascii = 0;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+        out.append(text.substr(0, ascii));
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
+        const std::size_t length = utf8SequenceLength(text);
+        out.append(length ? text.substr(0, length) : replacementChar);
+        text.remove_prefix(length ? length : 1);
+    }
+}
+
 std::string toShiftJis(std::string_view utf8) {
     std::string bytes;
     CharsetConverter(CharsetConverter::Direction::toShiftJis).append(bytes, utf8);

@@ -16,6 +16,12 @@ namespace nscr {
 std::string fromShiftJis(std::string_view bytes);
 std::string toShiftJis(std::string_view utf8);
 
+// Script text that is UTF-8 already (a UTF-8 script), appended to `out` up to
+// its first NUL as the decoding of Shift_JIS would give it: every byte that
+// is not part of a well-formed character becomes U+FFFD, so that what follows
+// holds only well-formed text whatever the script's character set.
+void appendWellFormedUtf8(std::string& out, std::string_view text);
+
 // One direction of the conversion, kept for many calls: a run that converts
 // piece by piece (line by line, or a long text in chunks) opens the system
 // converter once, and only when a piece is not pure ASCII. Each call appends

@@ -53,7 +53,7 @@ ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::o
     ForwardRun run(options);
     run.warnings = warnings;
     ScriptWalker walker(run, sink);
-    LineReader reader(bytes);
+    LineReader reader(bytes, options.scriptEncoding);
     std::string_view line;
     nscr::TokenList tokens;
     ForwardOutcome outcome;

@@ -31,7 +31,8 @@ void LineReader::readPiece() {
         rest_ = {};
     }
     text_.clear();
-    decoder_.append(text_, piece);
+    if (encoding_ == ScriptEncoding::utf8) nscr::appendWellFormedUtf8(text_, piece);
+    else decoder_.append(text_, piece);
     splitInto(text_, lines_);
     index_ = 0;
 }

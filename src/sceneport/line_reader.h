@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/nscr/charset.h"
+#include "options.h"
 
 namespace sceneport {
 
@@ -15,7 +16,8 @@ namespace sceneport {
 // the pieces decode and split exactly as the whole text would.
 class LineReader {
 public:
-    explicit LineReader(std::string_view bytes) : rest_(bytes) {}
+    // `encoding`: the character set the script's bytes are decoded from.
+    LineReader(std::string_view bytes, ScriptEncoding encoding) : rest_(bytes), encoding_(encoding) {}
 
     // The next line; false once the script is over.
     bool next(std::string_view& line);
@@ -32,6 +34,7 @@ private:
     void readPiece();
 
     std::string_view rest_;
+    ScriptEncoding encoding_;
     nscr::CharsetConverter decoder_{nscr::CharsetConverter::Direction::fromShiftJis};
     std::string text_;
     std::vector<std::string_view> lines_;

@@ -85,7 +85,8 @@ void ScriptWalker::startLine(const nscr::TokenList& tokens) {
 
 void ScriptWalker::bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
     CommandList& commands = currentCommands_;
-    if (convertStatements(tokens, run_, commands)) warnConditionalCommandsLeftOut(run_.warnings, lineNumber);
+    if (convertStatements(tokens, run_, commands))
+        warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     bool previousRemoved = false;
     if (!commands.empty()) {
         if (commands.front()->elementName() == "nav")

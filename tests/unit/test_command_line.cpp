@@ -284,10 +284,9 @@ TEST_F(CommandLineTest, NulByteThatCutsTheScriptIsReported) {
         std::string input;
         std::string warning;
     } cases[] = {
-        {"one.txt", (dir / "one.txt").string() +
-                        " line 3: a NUL byte ends the script here; the 4 bytes after it are left out\n"},
-        {"game", (dir / "game/01.txt").string() +
-                     " line 2: a NUL byte ends the script here; the 15 bytes after it (2 later files) are left out\n"},
+        {"one.txt", "one.txt:3: warning: a NUL byte ends the script here; the 4 bytes after it are left out\n"},
+        {"game", "01.txt:2: warning: a NUL byte ends the script here; the 15 bytes after it (2 later files) are "
+                 "left out\n"},
     };
     for (const auto& c : cases) {
         auto result = run({c.input});
@@ -395,7 +394,11 @@ TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
         auto printing = [conversionExit](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
             sink.write("the printed result");
             sceneport::ForwardOutcome outcome;
-            if (conversionExit != 0) outcome.status = sceneport::ForwardOutcome::Status::lineNotConverted;
+            if (conversionExit != 0) {
+                outcome.status = sceneport::ForwardOutcome::Status::lineNotConverted;
+                outcome.lineNumber = 1;
+                outcome.message = "refused";
+            }
             return outcome;
         };
         auto reverse = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) {
@@ -404,7 +407,8 @@ TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
         const int code = sceneport::runCommandLine({"sceneport", "-p", "00.txt"}, out, err, {printing, reverse},
                                                    dir.string());
         EXPECT_EQ(code, conversionExit == 0 ? 1 : conversionExit);
-        EXPECT_EQ(err.str().rfind("cannot write the standard output", 0), 0u) << err.str();
+        const std::string failedLine = conversionExit == 0 ? "" : "00.txt:1: error: refused\n";
+        EXPECT_EQ(err.str().rfind(failedLine + "cannot write the standard output", 0), 0u) << err.str();
     }
 }
 
@@ -484,20 +488,25 @@ TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
         ReverseOutcome backward;
         std::string report;  // UTF-8, printed in the code page
         int exitCode;
+        std::string named;  // standard error: the failing line by its file and line there
     } cases[] = {
         {false, forwardFailure(Status::lineNotConverted, 5, "パラメータが不正です", {"wait", " ", "x"}), {},
-         "line 5: パラメータが不正です\nwait\n \nx\n", 10},
+         "line 5: パラメータが不正です\nwait\n \nx\n", 10, "00.txt:5: error: パラメータが不正です\n"},
         {false,
          forwardFailure(Status::lineNotConverted, 4, "意図しないコードがあります", {"mov", " ", "%0", ",", "$1"},
                         sceneport::RejectedToken{nscr::TokenType::strVar, "$1"}),
-         {}, "8:(2):$1line 4: 意図しないコードがあります\nmov\n \n%0\n,\n$1\n", 10},
+         {}, "8:(2):$1line 4: 意図しないコードがあります\nmov\n \n%0\n,\n$1\n", 10,
+         "00.txt:4: error: 意図しないコードがあります\n"},
         // The dump counts the bytes of the code page: two per full-width character.
         {false,
          forwardFailure(Status::lineNotConverted, 3, "意図しないコードがあります", {"if", " ", "です"},
                         sceneport::RejectedToken{nscr::TokenType::textRun, "です"}),
-         {}, "0:(4):ですline 3: 意図しないコードがあります\nif\n \nです\n", 10},
-        // Tokenizer errors name the line by its index from 0.
-        {false, forwardFailure(Status::lineNotTokenized, 74, "bad ruby format"), {}, "error: 73: bad ruby format\n", 1},
+         {}, "0:(4):ですline 3: 意図しないコードがあります\nif\n \nです\n", 10,
+         "00.txt:3: error: 意図しないコードがあります\n"},
+        // Tokenizer errors name the line by its index from 0 on standard output;
+        // standard error counts from 1, on from the last file's start.
+        {false, forwardFailure(Status::lineNotTokenized, 74, "bad ruby format"), {}, "error: 73: bad ruby format\n", 1,
+         "00.txt:74: error: bad ruby format\n"},
         {true, {}, ReverseOutcome{ReverseOutcome::Status::notConverted, "名前が不正です"}, "conversion error: 名前が不正です\n", 10},
         {true, {}, ReverseOutcome{ReverseOutcome::Status::notReadable, "no document"}, "error: no document\n", 1},
     };
@@ -522,7 +531,7 @@ TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
             const int code = sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string());
             EXPECT_EQ(code, c.exitCode);
             EXPECT_EQ(out.str(), nscr::toShiftJis(c.report));
-            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(err.str(), nscr::toShiftJis(c.named));
             EXPECT_FALSE(fs::exists(dir / "out.html"));
             EXPECT_FALSE(fs::exists(dir / "out.txt"));
         }

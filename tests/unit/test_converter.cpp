@@ -222,7 +222,7 @@ TEST(Statements, ConditionalCommandsNeverBecomeUnconditional) {
         ASSERT_TRUE(result.outcome.converted()) << c.line << consoleReport(result.outcome);
         EXPECT_EQ(testing::describe(result.document.commands), "Text(テキスト) br" + (c.commands.empty() ? "" : " " + c.commands))
             << c.line;
-        EXPECT_EQ(warnings.str(), c.warned ? "warning: line 5: the commands after the condition are left out (a "
+        EXPECT_EQ(warnings.str(), c.warned ? "line 5: warning: the commands after the condition are left out (a "
                                              "document can only make a jump conditional)\n"
                                            : "")
             << c.line;
