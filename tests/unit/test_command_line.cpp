@@ -507,8 +507,8 @@ TEST_F(CommandLineTest, OutcomesGiveTheirReportAndExitCode) {
         // standard error counts from 1, on from the last file's start.
         {false, forwardFailure(Status::lineNotTokenized, 74, "bad ruby format"), {}, "error: 73: bad ruby format\n", 1,
          "00.txt:74: error: bad ruby format\n"},
-        {true, {}, ReverseOutcome{ReverseOutcome::Status::notConverted, "名前が不正です"}, "conversion error: 名前が不正です\n", 10},
-        {true, {}, ReverseOutcome{ReverseOutcome::Status::notReadable, "no document"}, "error: no document\n", 1},
+        {true, {}, ReverseOutcome{ReverseOutcome::Status::notConverted, "名前が不正です"}, "conversion error: 名前が不正です\n", 10, ""},
+        {true, {}, ReverseOutcome{ReverseOutcome::Status::notReadable, "no document"}, "error: no document\n", 1, ""},
     };
     for (const auto& c : cases) {
         for (const std::string mode : {"written", "printed", "standard output"}) {
