@@ -51,7 +51,7 @@ struct OptionSpec {
 };
 
 // Scanned in this order; each scan walks the whole argument list.
-constexpr std::array<OptionSpec, 8> optionSpecs{{
+constexpr std::array<OptionSpec, 9> optionSpecs{{
     {"output", "o", OptionKind::text},
     {"print", "p", OptionKind::flag},
     {"nonop", "n", OptionKind::flag},
@@ -60,6 +60,7 @@ constexpr std::array<OptionSpec, 8> optionSpecs{{
     {"version", "v", OptionKind::flag},
     {"tb2ns", "x", OptionKind::flag},
     {"help", "h", OptionKind::flag},
+    {"keep-going", "k", OptionKind::flag},
 }};
 
 // Every message that the command line adds to what the program has always
@@ -166,6 +167,7 @@ bool scanOption(const OptionSpec& spec, std::vector<std::string>& list, CommandL
             else if (spec.longName == "version") result.version = true;
             else if (spec.longName == "tb2ns") result.reverse = true;
             else if (spec.longName == "help") result.help = true;
+            else if (spec.longName == "keep-going") result.options.keepGoing = true;
             return true;
         }
         std::string value;
@@ -305,21 +307,34 @@ constexpr std::string_view standardInputFile = "/dev/stdin";
 std::string documentForConsole(std::string_view text, ConsoleEncoding console) { return consoleText(text, console); }
 std::string scriptForConsole(std::string_view text, ConsoleEncoding console) { return consoleScript(text, console); }
 
-// Standard error names the script file and line a forward conversion stopped
-// at, besides the report on standard output, which names the line by its
-// number in the joined input.
-void nameFailedLine(const ForwardOutcome& outcome, const Options& options, std::ostream& err,
-                    ConsoleEncoding console) {
-    err << consoleText(wording::lineFailed(nameOfLine(options, outcome.lineNumber), outcome.message), console)
-        << "\n";
+// Whether the conversion's result is whole, to be written or printed: a
+// forward conversion that kept refused lines as tb_nop gives one too.
+bool resultWhole(const ForwardOutcome& outcome) { return outcome.documentWritten(); }
+bool resultWhole(const tb2ns::ReverseOutcome& outcome) { return outcome.converted(); }
+
+// Standard error names the script file and line of each line a forward
+// conversion refused (the one it stopped at, or each one it kept), besides
+// the report, which names the line by its number in the joined input; then
+// what a written document left out without an error. Nothing is written when
+// there is nothing to say: standard error is tied to standard output, and a
+// write would flush it early.
+void warnOnStandardError(const ForwardOutcome& outcome, const Options& options, std::ostream& err,
+                         ConsoleEncoding console) {
+    for (const RefusedLine& line : refusedLines(outcome))
+        err << consoleText(wording::lineFailed(nameOfLine(options, line.lineNumber), line.message), console) << "\n";
+    if (outcome.documentWritten() && !outcome.dropped.empty())
+        err << consoleText(droppedContentWarnings(outcome.dropped, options), console);
 }
-void nameFailedLine(const tb2ns::ReverseOutcome&, const Options&, std::ostream&, ConsoleEncoding) {}
+void warnOnStandardError(const tb2ns::ReverseOutcome&, const Options&, std::ostream&, ConsoleEncoding) {}
 
 // Runs one conversion with the sink for its result: the output file, which
 // replaces the output only once the conversion succeeded, or a buffer shown
 // on standard output only then, printed (in the console's character set,
 // through `forConsole`) or, for --output=-, as the file would hold it. A
-// conversion that did not succeed prints its report instead.
+// conversion that did not succeed prints its report instead; one that kept
+// refused lines prints their report and writes the result too (for
+// --output=-, the report goes to standard error, so that standard output
+// holds the result alone).
 template <typename Conversion, typename ForConsole>
 int runConversion(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err,
                   ConsoleEncoding console, const Conversion& convert, ForConsole forConsole) {
@@ -329,22 +344,24 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
         std::string result;
         common::StringSink sink(result);
         const auto outcome = convert(options, bytes, sink, &err);
-        if (!outcome.converted()) {
-            out << consoleReport(outcome, console);
-            nameFailedLine(outcome, options, err, console);
-        } else if (options.print) out << forConsole(result, console) << "\n";
-        else out << result;
+        const std::string report = consoleReport(outcome, console);
+        if (!resultWhole(outcome)) {
+            out << report;
+        } else if (options.print) {
+            out << report << forConsole(result, console) << "\n";
+        } else {
+            if (!report.empty()) err << report;
+            out << result;
+        }
+        warnOnStandardError(outcome, options, err, console);
         return exitCodeOf(outcome);
     }
     // Written as it is made; the file replaces the output only when complete.
     common::AtomicFileWriter file{fs::path(options.output)};
     const auto outcome = convert(options, bytes, file, &err);
-    if (outcome.converted()) {
-        file.commit();
-    } else {
-        out << consoleReport(outcome, console);
-        nameFailedLine(outcome, options, err, console);
-    }
+    if (resultWhole(outcome)) file.commit();
+    out << consoleReport(outcome, console);
+    warnOnStandardError(outcome, options, err, console);
     return exitCodeOf(outcome);
 }
 
@@ -488,7 +505,9 @@ std::string usageText() {
         "  --version, -v                 show version of this\n"
         "  --tb2ns, -x                   reverse mode: Talebook to NScripter\n"
         "                                disable --caption, --underline\n"
-        "                                default: input main.html, output 00.txt\n";
+        "                                default: input main.html, output 00.txt\n"
+        "  --keep-going, -k              report every line that cannot be converted,\n"
+        "                                keep it as 'tb_nop' and write the document\n";
     text += "\n";
     return text;
 }

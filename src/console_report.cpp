@@ -13,27 +13,48 @@ std::string errorLine(const std::string& message, ConsoleEncoding encoding) {
     return "error: " + consoleText(message, encoding) + "\n";
 }
 
+// The report of one refused line.
+void reportLine(std::ostringstream& report, const RefusedLine& line, ConsoleEncoding encoding) {
+    if (line.reason == RefusedLine::Reason::notTokenized) {
+        // Tokenizer errors have always named the line by its index from 0.
+        report << errorLine(std::to_string(line.lineNumber - 1) + ": " + line.message, encoding);
+        return;
+    }
+    // The rejected token's dump has no line end: the report's first line
+    // continues it. Its length is that of the text as printed.
+    if (line.rejected) {
+        const std::string printed = consoleText(line.rejected->text, encoding);
+        nscr::dumpToken(report, nscr::Token{printed, line.rejected->type});
+    }
+    report << "line " << line.lineNumber << ": " << consoleText(line.message, encoding) << "\n";
+    for (const auto& token : line.tokens) report << consoleText(token, encoding) << "\n";
+}
+
 }  // namespace
 
-std::string consoleReport(const ForwardOutcome& outcome, ConsoleEncoding encoding) {
+std::vector<RefusedLine> refusedLines(const ForwardOutcome& outcome) {
     switch (outcome.status) {
     case ForwardOutcome::Status::converted:
         return {};
+    case ForwardOutcome::Status::linesKept:
+        return outcome.keptLines;
     case ForwardOutcome::Status::lineNotTokenized:
-        // Tokenizer errors have always named the line by its index from 0.
-        return errorLine(std::to_string(outcome.lineNumber - 1) + ": " + outcome.message, encoding);
     case ForwardOutcome::Status::lineNotConverted:
         break;
     }
+    RefusedLine line;
+    line.reason = outcome.status == ForwardOutcome::Status::lineNotTokenized ? RefusedLine::Reason::notTokenized
+                                                                             : RefusedLine::Reason::notConverted;
+    line.lineNumber = outcome.lineNumber;
+    line.message = outcome.message;
+    line.tokens = outcome.tokens;
+    line.rejected = outcome.rejected;
+    return {line};
+}
+
+std::string consoleReport(const ForwardOutcome& outcome, ConsoleEncoding encoding) {
     std::ostringstream report;
-    // The rejected token's dump has no line end: the report's first line
-    // continues it. Its length is that of the text as printed.
-    if (outcome.rejected) {
-        const std::string printed = consoleText(outcome.rejected->text, encoding);
-        nscr::dumpToken(report, nscr::Token{printed, outcome.rejected->type});
-    }
-    report << "line " << outcome.lineNumber << ": " << consoleText(outcome.message, encoding) << "\n";
-    for (const auto& token : outcome.tokens) report << consoleText(token, encoding) << "\n";
+    for (const RefusedLine& line : refusedLines(outcome)) reportLine(report, line, encoding);
     return report.str();
 }
 
@@ -50,6 +71,7 @@ int exitCodeOf(const ForwardOutcome& outcome) {
     switch (outcome.status) {
     case ForwardOutcome::Status::converted: return 0;
     case ForwardOutcome::Status::lineNotConverted: return 10;
+    case ForwardOutcome::Status::linesKept: return 10;
     case ForwardOutcome::Status::lineNotTokenized: return 1;
     }
     return 1;

@@ -1,8 +1,10 @@
 #pragma once
 // What the console shows for a conversion's outcome, and the exit code the
-// outcome gives: 0 converted, 10 a line or command that cannot be converted,
+// outcome gives: 0 converted, 10 a line or command that cannot be converted
+// (and with keep-going, a document that keeps such lines as tb_nop),
 // 1 an input that cannot be read.
 #include <string>
+#include <vector>
 
 #include "console_encoding.h"
 #include "sceneport/outcome.h"
@@ -10,8 +12,12 @@
 
 namespace sceneport {
 
-// The report's bytes in the console's character set, line ends included;
-// empty for a converted outcome.
+// The lines a forward outcome reports: the one that stopped the run, or
+// every line kept as a tb_nop; none for a converted outcome.
+std::vector<RefusedLine> refusedLines(const ForwardOutcome& outcome);
+
+// The report's bytes in the console's character set, line ends included,
+// one report after another for lines kept; empty for a converted outcome.
 std::string consoleReport(const ForwardOutcome& outcome, ConsoleEncoding encoding = ConsoleEncoding::shiftJis);
 std::string consoleReport(const tb2ns::ReverseOutcome& outcome,
                           ConsoleEncoding encoding = ConsoleEncoding::shiftJis);

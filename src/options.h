@@ -23,6 +23,7 @@ struct Options {
     // ("03.txt:12", the file it came from and the line in that file). Unset:
     // "line 12".
     std::function<std::string(std::size_t)> nameLine;
+    bool keepGoing = false;                // a line that cannot be converted is reported and kept as a tb_nop
 };
 
 }  // namespace sceneport

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/byte_sink.h"
 #include "import/nscr/token.h"
@@ -17,37 +18,50 @@
 namespace sceneport {
 namespace {
 
-// The failing line as the outcome reports it. Made at once: the line's
-// tokens view text that the reading of later lines replaces.
-ForwardOutcome lineNotConverted(std::size_t number, const std::exception& error, const nscr::TokenList& tokens) {
+// A line the conversion could not take, as the outcome reports it. Made at
+// once: the line's tokens view text that the reading of later lines replaces.
+RefusedLine refusedLine(std::size_t number, const std::exception& error, const nscr::TokenList& tokens) {
+    RefusedLine refused;
+    refused.reason = RefusedLine::Reason::notConverted;
+    refused.lineNumber = number;
+    refused.message = error.what();
+    refused.tokens.reserve(tokens.size());
+    for (const auto& token : tokens) refused.tokens.emplace_back(token.text);
+    if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) refused.rejected = conversion->rejected();
+    return refused;
+}
+
+// The run stopped at the refused line.
+ForwardOutcome stoppedAt(RefusedLine refused) {
     ForwardOutcome outcome;
-    outcome.status = ForwardOutcome::Status::lineNotConverted;
-    outcome.lineNumber = number;
-    outcome.message = error.what();
-    outcome.tokens.reserve(tokens.size());
-    for (const auto& token : tokens) outcome.tokens.emplace_back(token.text);
-    if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) outcome.rejected = conversion->rejected();
+    outcome.status = refused.reason == RefusedLine::Reason::notTokenized ? ForwardOutcome::Status::lineNotTokenized
+                                                                          : ForwardOutcome::Status::lineNotConverted;
+    outcome.lineNumber = refused.lineNumber;
+    outcome.message = std::move(refused.message);
+    outcome.tokens = std::move(refused.tokens);
+    outcome.rejected = std::move(refused.rejected);
     return outcome;
 }
 
-// The tokens of the line numbered from 1; false, with the tokenizer's outcome,
-// for a malformed line.
-bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::TokenList& tokens, ForwardOutcome& outcome) {
+// The tokens of the line numbered from 1; false, with the tokenizer's
+// refusal, for a malformed line.
+bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::TokenList& tokens, RefusedLine& refused) {
     try {
         nscr::tokenizeLine(line, tokens);
         return true;
     } catch (const nscr::TokenizeError& error) {
-        outcome = ForwardOutcome{};
-        outcome.status = ForwardOutcome::Status::lineNotTokenized;
-        outcome.lineNumber = number;
-        outcome.message = error.what();
+        refused = RefusedLine{};
+        refused.reason = RefusedLine::Reason::notTokenized;
+        refused.lineNumber = number;
+        refused.message = error.what();
         return false;
     }
 }
 
-// Walks every line of the script into the sink. Every line is tokenized
-// before a refused line is reported, so a malformed line anywhere stops the
-// run with its tokenizer outcome instead.
+// Walks every line of the script into the sink. Without keep-going, every
+// line is tokenized before a refused line is reported, so a malformed line
+// anywhere stops the run with its tokenizer outcome instead. Keeping going,
+// each refused line is kept in the document and the walk goes on.
 ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::ostream* warnings,
                           CommandSink& sink) {
     ForwardRun run(options);
@@ -56,22 +70,37 @@ ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::o
     LineReader reader(bytes, options.scriptEncoding);
     std::string_view line;
     nscr::TokenList tokens;
-    ForwardOutcome outcome;
+    RefusedLine refused;
+    std::vector<RefusedLine> kept;
     for (std::size_t number = 1; reader.next(line); ++number) {
-        if (!tokenizeNumbered(line, number, tokens, outcome)) return outcome;
+        if (!tokenizeNumbered(line, number, tokens, refused)) {
+            if (!options.keepGoing) return stoppedAt(std::move(refused));
+            kept.push_back(std::move(refused));
+            walker.keep(line);
+            continue;
+        }
         try {
             walker.handle(tokens, number);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {
-            outcome = lineNotConverted(number, error, tokens);
+            if (options.keepGoing) {
+                kept.push_back(refusedLine(number, error, tokens));
+                walker.keep(line);
+                continue;
+            }
+            RefusedLine stop = refusedLine(number, error, tokens);
             nscr::TokenList later;
             for (std::size_t n = number + 1; reader.next(line); ++n)
-                if (!tokenizeNumbered(line, n, later, outcome)) return outcome;
-            return outcome;
+                if (!tokenizeNumbered(line, n, later, refused)) return stoppedAt(std::move(refused));
+            return stoppedAt(std::move(stop));
         }
     }
     walker.finish();
+    ForwardOutcome outcome;
+    if (!kept.empty()) outcome.status = ForwardOutcome::Status::linesKept;
+    outcome.keptLines = std::move(kept);
+    outcome.dropped = walker.dropped();
     return outcome;
 }
 
@@ -80,7 +109,7 @@ ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::o
 ForwardResult convertScriptToDocument(const Options& options, std::string_view bytes, std::ostream* warnings) {
     DocumentSink sink;
     ForwardOutcome outcome = walkScript(options, bytes, warnings, sink);
-    if (!outcome.converted()) return ForwardResult{std::move(outcome), {}};
+    if (!outcome.documentWritten()) return ForwardResult{std::move(outcome), {}};
     return ForwardResult{std::move(outcome), std::move(sink.document)};
 }
 
@@ -88,7 +117,7 @@ ForwardOutcome convertScript(const Options& options, std::string_view bytes, com
                              std::ostream* warnings) {
     TextSink sink(document);
     ForwardOutcome outcome = walkScript(options, bytes, warnings, sink);
-    if (outcome.converted()) sink.finish();
+    if (outcome.documentWritten()) sink.finish();
     return outcome;
 }
 

@@ -68,6 +68,10 @@ void handleUnderline(TokenStream& stream, ForwardRun& run) {
 
 }  // namespace
 
+bool isDefinitionWord(std::string_view word) {
+    return word == "game" || word == "effect" || word == "numalias" || word == "stralias" || word == "underline";
+}
+
 bool handleDefinitionLine(TokenStream& stream, ForwardRun& run, talebook::TalebookBuilder& builder) {
     if (!stream.hasMore()) return false;
     const Token& first = stream.next();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sceneport/definition.h"
+#include "sceneport/dropped_tally.h"
 #include "sceneport/statements.h"
 #include "sceneport/token_stream.h"
 #include "sceneport/warnings.h"
@@ -58,10 +59,30 @@ void ScriptWalker::handle(const nscr::TokenList& tokens, std::size_t lineNumber)
         return;
     }
     switch (state_) {
-    case State::definition: definitionLine(tokens); break;
-    case State::waitingForStart: startLine(tokens); break;
+    case State::definition: definitionLine(tokens, lineNumber); break;
+    case State::waitingForStart: startLine(tokens, lineNumber); break;
     case State::body: bodyLine(tokens, lineNumber); break;
     }
+}
+
+void ScriptWalker::keep(std::string_view text) {
+    if (bodyLineOpen_) run_.options.caption = captionBeforeLine_;
+    bodyLineOpen_ = false;
+    lineDrops_.clear();
+    CommandPtr kept;
+    if (!run_.options.nonop) kept = std::make_shared<talebook::TBNop>(std::string(text));
+    if (state_ != State::body) {
+        // Before the body the document's settings are not complete: the
+        // kept line waits for the first command.
+        if (kept) keptBeforeBody_.push_back(std::move(kept));
+        return;
+    }
+    // Like a comment line: the line before is final, and a choice block
+    // after it takes no heading from it.
+    addPrevious();
+    currentCommands_.clear();
+    if (kept) currentCommands_.push_back(std::move(kept));
+    std::swap(previousCommands_, currentCommands_);
 }
 
 void ScriptWalker::finish() {
@@ -69,24 +90,52 @@ void ScriptWalker::finish() {
     startSink();
 }
 
-void ScriptWalker::definitionLine(const nscr::TokenList& tokens) {
+void ScriptWalker::definitionLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
     TokenStream stream(tokens, run_.aliases);
-    if (handleDefinitionLine(stream, run_, builder_)) state_ = State::waitingForStart;
+    if (handleDefinitionLine(stream, run_, builder_)) {
+        state_ = State::waitingForStart;
+        dropped_.gameAt(lineNumber);
+        return;
+    }
+    // Lines that no definition command takes: a word without a document
+    // element, or story text that only a body would convert.
+    TokenStream look(tokens, run_.aliases);
+    if (!look.hasMore()) return;
+    const Token& first = look.next();
+    if (first.type == TokenType::symbol) {
+        if (!isDefinitionWord(first.text)) {
+            lineDrops_.words.emplace_back(first.text);
+            dropped_.take(lineDrops_, lineNumber);
+            dropped_.lineAwaitingBody();
+        }
+    } else if (first.type == TokenType::reservedLabel) {
+        if (first.text == "*start") dropped_.startBeforeGameAt(lineNumber);
+    } else if (first.type != TokenType::label) {
+        dropped_.lineAwaitingBody();
+    }
 }
 
-void ScriptWalker::startLine(const nscr::TokenList& tokens) {
+void ScriptWalker::startLine(const nscr::TokenList& tokens, std::size_t) {
     TokenStream stream(tokens, run_.aliases);
     if (!stream.hasMore()) return;
     const Token& first = stream.next();
-    if (first.type != TokenType::reservedLabel || first.text != "*start") return;
+    if (first.type != TokenType::reservedLabel || first.text != "*start") {
+        dropped_.lineAwaitingBody();
+        return;
+    }
     fillPositionTable(run_);
     state_ = State::body;
+    dropped_.bodyStarted();
 }
 
 void ScriptWalker::bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
     CommandList& commands = currentCommands_;
-    if (convertStatements(tokens, run_, commands))
-        warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
+    captionBeforeLine_ = run_.options.caption;
+    bodyLineOpen_ = true;
+    const bool conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_);
+    bodyLineOpen_ = false;
+    if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
+    dropped_.take(lineDrops_, lineNumber);
     bool previousRemoved = false;
     if (!commands.empty()) {
         if (commands.front()->elementName() == "nav")
@@ -119,6 +168,8 @@ void ScriptWalker::startSink() {
     if (sinkStarted_) return;
     sinkStarted_ = true;
     sink_.start(builder_.build());
+    for (CommandPtr& command : keptBeforeBody_) sink_.add(std::move(command));
+    keptBeforeBody_.clear();
 }
 
 void ScriptWalker::add(CommandPtr command) {

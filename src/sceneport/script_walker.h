@@ -2,9 +2,14 @@
 // The three sections of a script (definition, waiting for "*start", body),
 // walked line by line into a command sink.
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "import/nscr/token.h"
 #include "sceneport/command_sinks.h"
+#include "sceneport/dropped_tally.h"
+#include "sceneport/outcome.h"
 #include "sceneport/run.h"
 #include "talebook/command.h"
 #include "talebook/document.h"
@@ -20,17 +25,28 @@ class ScriptWalker {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
 
-    // `lineNumber` counts from 1; warnings name it.
+    // `lineNumber` counts from 1; warnings name it. A line that cannot be
+    // converted throws; the walker may then be told to keep it (keep).
     void handle(const nscr::TokenList& tokens, std::size_t lineNumber);
 
-    // Hands over what is left; a script without a body gives only settings.
+    // A line that could not be converted (`handle` threw, or the line was
+    // never tokenized) is kept in the document as a tb_nop holding its text,
+    // unless tb_nop is not wanted. What the line had done is undone: its
+    // commands are not written, and its caption does not last.
+    void keep(std::string_view text);
+
+    // Hands over what is left; a script without a body gives only settings
+    // (and the lines kept before it).
     void finish();
+
+    // What the document left out without an error; the walker is spent.
+    DroppedContent dropped() { return dropped_.result(); }
 
 private:
     enum class State { definition, waitingForStart, body };
 
-    void definitionLine(const nscr::TokenList& tokens);
-    void startLine(const nscr::TokenList& tokens);
+    void definitionLine(const nscr::TokenList& tokens, std::size_t lineNumber);
+    void startLine(const nscr::TokenList& tokens, std::size_t lineNumber);
     void bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber);
 
     // A choice block takes the text line just before it as its heading (that
@@ -49,6 +65,15 @@ private:
     State state_ = State::definition;
     talebook::CommandList previousCommands_;
     talebook::CommandList currentCommands_;
+    // Lines kept as tb_nop before the document's settings were complete.
+    talebook::CommandList keptBeforeBody_;
+    // The caption as it stood before the body line being converted, which a
+    // refused line must not change.
+    std::string captionBeforeLine_;
+    bool bodyLineOpen_ = false;
+    DroppedTally dropped_;
+    LineDrops lineDrops_;
+    std::vector<bool> textStatements_;
 };
 
 }  // namespace sceneport

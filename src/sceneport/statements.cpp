@@ -1,10 +1,13 @@
 #include "sceneport/statements.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "sceneport/choices.h"
 #include "sceneport/media.h"
@@ -126,13 +129,62 @@ bool leaveOutRestOfLine(TokenStream& stream, ForwardRun& run, CommandList& resul
     return leftOut;
 }
 
+// Half-width tokens that, inside a statement of Japanese text, are text the
+// author wrote ("CD", "100", "?"), which the document leaves out.
+bool isHalfWidthText(const Token& token) {
+    switch (token.type) {
+    case TokenType::symbol:
+    case TokenType::number:
+    case TokenType::otherChar:
+    case TokenType::leftParen:
+    case TokenType::rightParen:
+    case TokenType::leftBracket:
+    case TokenType::rightBracket:
+    case TokenType::stringLiteral:
+    case TokenType::labelRef:
+        return true;
+    case TokenType::operator_:
+        return !isStatementSeparator(token);
+    default:
+        return false;
+    }
+}
+
+// For each token of the line, whether the ":"-separated statement it stands
+// in holds Japanese text (a text run or a ruby): there, a word that is no
+// command is text. Kept by position, since handlers take tokens of their own.
+void markTextStatements(const nscr::TokenList& tokens, std::vector<bool>& inText) {
+    inText.assign(tokens.size(), false);
+    std::size_t begin = 0;
+    bool text = false;
+    for (std::size_t i = 0; i <= tokens.size(); ++i) {
+        if (i == tokens.size() || isStatementSeparator(tokens[i])) {
+            if (text) std::fill(inText.begin() + static_cast<std::ptrdiff_t>(begin),
+                                inText.begin() + static_cast<std::ptrdiff_t>(i), true);
+            begin = i + 1;
+            text = false;
+        } else if (tokens[i].type == TokenType::textRun || tokens[i].type == TokenType::ruby) {
+            text = true;
+        }
+    }
+}
+
 }  // namespace
 
-bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandList& result) {
+bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
+                       std::vector<bool>& textStatements) {
     result.clear();
+    drops.clear();
+    markTextStatements(tokens, textStatements);
+    auto dropText = [&drops](std::string_view text) {
+        if (drops.hasAsciiText) return;
+        drops.hasAsciiText = true;
+        drops.asciiText = text;
+    };
     TokenStream stream(tokens, run.aliases);
     bool leftOut = false;
     while (stream.hasNext()) {
+        const bool inText = textStatements[stream.position()];
         const Token& token = stream.next();
         if (token.type == TokenType::symbol) {
             const auto& table = statements();
@@ -146,6 +198,8 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
                     leftOut = true;
                     continue;
                 }
+                if (inText) dropText(token.text);
+                else drops.words.emplace_back(token.text);
                 skipParameters(stream);
                 continue;
             }
@@ -161,6 +215,8 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
             convertMessageToken(token, stream, run, result);
         } else if (token.type == TokenType::textCtrl) {
             if (CommandPtr wait = convertTextWait(token.text)) result.push_back(std::move(wait));
+        } else if (inText && isHalfWidthText(token)) {
+            dropText(token.text);
         }
     }
     return leftOut;

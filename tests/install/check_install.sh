@@ -18,8 +18,9 @@ page="$prefix/share/man/man1/sceneport.1"
 "$program" --version > /dev/null || { echo "the installed program does not run"; exit 1; }
 
 # Every option of the usage text has its entry in the manual page.
-for option in output print nonop caption underline version tb2ns help; do
-  grep -q -- "\\\\-\\\\-$option" "$page" || { echo "manual page lacks --$option"; exit 1; }
+# A hyphen inside a name is written \- in the page, as the leading ones are.
+for option in output print nonop caption underline version tb2ns help keep-going; do
+  grep -q -- "\\\\-\\\\-${option//-/\\\\-}" "$page" || { echo "manual page lacks --$option"; exit 1; }
 done
 
 warnings=$(groff -ww -t -man -Tutf8 "$page" 2>&1 > /dev/null)

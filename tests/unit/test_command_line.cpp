@@ -143,6 +143,8 @@ TEST_F(CommandLineTest, UsageTextIsExact) {
         "  --tb2ns, -x                   reverse mode: Talebook to NScripter\n"
         "                                disable --caption, --underline\n"
         "                                default: input main.html, output 00.txt\n"
+        "  --keep-going, -k              report every line that cannot be converted,\n"
+        "                                keep it as 'tb_nop' and write the document\n"
         "\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
@@ -600,6 +602,57 @@ TEST_F(CommandLineTest, ErrorLineInTheConsoleEncoding) {
         EXPECT_EQ(code, 1);
         const std::string line = "error: 台本が読めません\n";
         EXPECT_EQ(out.str(), console == sceneport::ConsoleEncoding::utf8 ? line : nscr::toShiftJis(line));
+    }
+}
+
+// Keeping going, a conversion that kept refused lines writes its result as a
+// converted one does, prints the report of every kept line and exits 10;
+// the option reaches the conversion. With --output=- the report goes to
+// standard error, so that standard output is the document alone. What the
+// document left out is summed up on standard error in each mode.
+TEST_F(CommandLineTest, KeptLinesAreReportedAndTheResultIsWritten) {
+    write("00.txt", "script");
+    ForwardOutcome kept;
+    kept.status = ForwardOutcome::Status::linesKept;
+    kept.keptLines.push_back({sceneport::RefusedLine::Reason::notConverted, 5, "パラメータが不正です", {"wait", " ", "x"}, {}});
+    kept.keptLines.push_back({sceneport::RefusedLine::Reason::notTokenized, 9, "bad ruby format", {}, {}});
+    kept.dropped.words.push_back({"quake", 2, 7});
+    const std::string report = nscr::toShiftJis("line 5: パラメータが不正です\nwait\n \nx\nerror: 8: bad ruby format\n");
+    // Standard error names each kept line by its file, and then the summary.
+    const std::string summary = nscr::toShiftJis("00.txt:5: error: パラメータが不正です\n00.txt:9: error: bad ruby format\n") +
+                                "warning: \"quake\" gives no document element: left out 2 times, first at 00.txt:7\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+        bool written;
+    } cases[] = {
+        {{"-k", "00.txt", "--output=out.html"}, report, summary, true},
+        {{"--keep-going", "00.txt", "-p"}, report + "<p/>\n", summary, false},
+        {{"-k", "00.txt", "--output=-"}, "<p/>", report + summary, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        fs::remove(dir / "out.html");
+        bool keepGoing = false;
+        auto forward = [&](const Options& options, std::string_view, common::ByteSink& sink, std::ostream*) {
+            keepGoing = options.keepGoing;
+            sink.write("<p/>");
+            return kept;
+        };
+        auto reverse = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) { return ReverseOutcome{}; };
+        std::vector<std::string> args = {"sceneport"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string()), 10);
+        EXPECT_TRUE(keepGoing);
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), c.err);
+        EXPECT_EQ(fs::exists(dir / "out.html"), c.written);
+        if (c.written) {
+            EXPECT_EQ(common::readWholeFile(dir / "out.html"), "<p/>");
+        }
     }
 }
 

@@ -160,7 +160,11 @@ TEST_P(LongLines, ConvertForwardAndBack) {
 
     const RunResult forward = runOnSmallStack({"00.txt"});
     ASSERT_EQ(forward.exitCode, 0) << forward.out.substr(0, 500);
-    EXPECT_EQ(forward.out, "");
+    // No report; a command word without a document element is summed up in
+    // one warning line, however many parameters it has.
+    EXPECT_EQ(forward.out, line.starts_with("quake ")
+                               ? "warning: \"quake\" gives no document element: left out once, first at line 4\n"
+                               : "");
     const std::string document = read("main.html");
     EXPECT_EQ(countOf(document, c.piece), c.count);
 

@@ -1,0 +1,123 @@
+// library: sceneport_cli
+#include "sceneport/script_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_report.h"
+#include "forward_commands.h"
+#include "import/nscr/charset.h"
+#include "sceneport/converter.h"
+#include "xml_check.h"
+
+namespace sceneport {
+namespace {
+
+const std::string header = "*define\ngame\n*start\n";
+const std::string defaultCaption = Options{}.caption;
+
+Options keepingGoing() {
+    Options options;
+    options.keepGoing = true;
+    return options;
+}
+
+// The numbers of the kept lines, "5 7", with "!" after a line the tokenizer refused.
+std::string keptLineNumbers(const ForwardOutcome& outcome) {
+    std::string numbers;
+    for (const RefusedLine& line : outcome.keptLines) {
+        if (!numbers.empty()) numbers += " ";
+        numbers += std::to_string(line.lineNumber);
+        if (line.reason == RefusedLine::Reason::notTokenized) numbers += "!";
+    }
+    return numbers;
+}
+
+struct KeepCase {
+    std::string script;    // UTF-8, handed over in the code page
+    std::string commands;  // described
+    std::string kept;      // keptLineNumbers
+};
+
+// Keeping going, a refused line is a tb_nop holding the line as written, in
+// the place of the line and of whatever the line had made before it failed;
+// every other line converts as without the option.
+TEST(KeepGoing, RefusedLinesBecomeTbNopInTheirPlace) {
+    const std::vector<KeepCase> cases = {
+        {header + "テキスト\nwait x\nbgmstop\nld x,\"a.png\",1",
+         "Text(テキスト) br TBNop(wait x) tb_stopbgm TBNop(ld x,\"a.png\",1)", "5 7"},
+        // The commands the line made before its failing statement are dropped.
+        {header + "bgmstop:テキスト:wait x", "TBNop(bgmstop:テキスト:wait x)", "4"},
+        // A tokenizer error, before and after a handler's error.
+        {header + "テキスト!x\nwait x\n(かな", "TBNop(テキスト!x) TBNop(wait x) TBNop((かな)", "4! 5 6!"},
+        // The definition section: the line waits for the settings to be complete.
+        {"*define\nnumalias x\neffect 1\ngame\n*start\nテキスト", "TBNop(numalias x) TBNop(effect 1) Text(テキスト) br",
+         "2 3"},
+        {"*define\nnumalias x\ngame\n", "TBNop(numalias x)", "2"},
+        // Between "game" and "*start".
+        {"*define\ngame\n!x\n*start\nテキスト", "TBNop(!x) Text(テキスト) br", "3!"},
+        // Markup characters are the writer's to escape.
+        {header + "wait \"<&>\"", "TBNop(wait \"<&>\")", "4"},
+        // A clean script keeps nothing.
+        {header + "テキスト\nbgmstop", "Text(テキスト) br tb_stopbgm", ""},
+    };
+    for (const auto& c : cases) {
+        const ForwardResult result = convertScriptToDocument(keepingGoing(), nscr::toShiftJis(c.script));
+        ASSERT_TRUE(result.outcome.documentWritten()) << c.script;
+        EXPECT_EQ(testing::describe(result.document.commands), c.commands) << c.script;
+        EXPECT_EQ(keptLineNumbers(result.outcome), c.kept) << c.script;
+        EXPECT_EQ(exitCodeOf(result.outcome), c.kept.empty() ? 0 : 10) << c.script;
+        EXPECT_EQ(testing::xmlWellFormednessError(result.document.toText()), "") << c.script;
+    }
+}
+
+// A refused line leaves no state behind: a caption it set does not head a
+// later choice block, and a choice block after it takes no heading from the
+// line before the refused one.
+TEST(KeepGoing, ARefusedLineLeavesNoStateAndNoHeading) {
+    const std::string select = "\nselect \"A\",*a";
+    const std::string nav = "Nav{H1(" + defaultCaption + ") A[href=#a](A)}";
+    const std::vector<KeepCase> cases = {
+        {header + "caption \"C\":wait x" + select, "TBNop(caption \"C\":wait x) " + nav, "4"},
+        {header + "caption \"C\"\ncaption \"D\":wait x" + select,
+         "TBNop(C) TBNop(caption \"D\":wait x) Nav{H1(C) A[href=#a](A)}", "5"},
+        {header + "テキスト\nwait x" + select, "Text(テキスト) br TBNop(wait x) " + nav, "5"},
+        // A refused choice block leaves the text line before it on its own.
+        {header + "テキスト\nselect \"A\"", "Text(テキスト) br TBNop(select \"A\")", "5"},
+        {header + "テキスト\nselect \"A\"" + select, "Text(テキスト) br TBNop(select \"A\") " + nav, "5"},
+    };
+    for (const auto& c : cases) {
+        const ForwardResult result = convertScriptToDocument(keepingGoing(), nscr::toShiftJis(c.script));
+        EXPECT_EQ(testing::describe(result.document.commands), c.commands) << c.script;
+        EXPECT_EQ(keptLineNumbers(result.outcome), c.kept) << c.script;
+    }
+}
+
+// The report of a run that kept lines is that of each line, in turn, as a
+// run without the option reports its one line; without tb_nop (--nonop) the
+// lines are still reported.
+TEST(KeepGoing, EveryKeptLineIsReportedAsTheFirstOneWouldBe) {
+    const std::string script = header + "テキスト\nwait x\nテキスト!x\nmov %0,$1";
+    std::string expected;
+    for (const std::string& cut : {header + "テキスト\nwait x", header + "テキスト\n\nテキスト!x",
+                                   header + "テキスト\n\n\nmov %0,$1"}) {
+        const ForwardResult alone = convertScriptToDocument(Options{}, nscr::toShiftJis(cut));
+        ASSERT_FALSE(alone.outcome.documentWritten()) << cut;
+        expected += consoleReport(alone.outcome);
+    }
+    for (const bool nonop : {false, true}) {
+        Options options = keepingGoing();
+        options.nonop = nonop;
+        const ForwardResult result = convertScriptToDocument(options, nscr::toShiftJis(script));
+        EXPECT_EQ(consoleReport(result.outcome), expected);
+        EXPECT_EQ(keptLineNumbers(result.outcome), "5 6! 7");
+        EXPECT_EQ(exitCodeOf(result.outcome), 10);
+        EXPECT_EQ(testing::describe(result.document.commands),
+                  nonop ? "Text(テキスト) br" : "Text(テキスト) br TBNop(wait x) TBNop(テキスト!x) TBNop(mov %0,$1)");
+    }
+}
+
+}  // namespace
+}  // namespace sceneport
