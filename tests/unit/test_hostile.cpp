@@ -163,7 +163,7 @@ TEST_P(LongLines, ConvertForwardAndBack) {
     // No report; a command word without a document element is summed up in
     // one warning line, however many parameters it has.
     EXPECT_EQ(forward.out, line.starts_with("quake ")
-                               ? "warning: \"quake\" gives no document element: left out once, first at line 4\n"
+                               ? "warning: \"quake\" gives no document element: left out once, first at 00.txt:4\n"
                                : "");
     const std::string document = read("main.html");
     EXPECT_EQ(countOf(document, c.piece), c.count);
