@@ -42,18 +42,30 @@ std::string_view trimLeading(std::string_view text) {
     return text.substr(i);
 }
 
-bool isBlankLine(std::string_view text) {
-    // "\n[ \t]*\r?\n" anywhere. A failed try stops at a character that is not
-    // LF, so the next LF is never before it and the scan stays linear.
-    std::size_t i = text.find('\n');
-    while (i != std::string_view::npos) {
+// The empty lines in a run of white space: each LF followed by blanks and a
+// line end, overlapping ("\n\t\n\t\n" holds two).
+std::size_t countBlankLines(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos;) {
         std::size_t j = i + 1;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
         if (j < text.size() && text[j] == '\r') ++j;
-        if (j < text.size() && text[j] == '\n') return true;
-        i = text.find('\n', j);
+        if (j < text.size() && text[j] == '\n') {
+            ++count;
+            i = j;
+        } else {
+            i = text.find('\n', j);
+        }
     }
-    return false;
+    return count;
+}
+
+// The line ends in a run of white space (CR LF counts once).
+std::size_t countLineEnds(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++count;
+    return count;
 }
 
 enum class LevelKind { root, head, body, commands, nav, ruby };
@@ -332,14 +344,30 @@ private:
             decoded = decodeValue(text);
             text = decoded;
         }
-        if (std::string_view content = trimLeading(text); !content.empty()) {
-            // An empty line written before a text line is kept as a Blank, or
-            // the Text's trimming would lose it.
-            if (isBlankLine(text.substr(0, text.size() - content.size())))
-                level.list->push_back(std::make_shared<Blank>());
-            level.list->push_back(std::make_shared<Text>(text));
-        } else if (isBlankLine(text)) {
-            level.list->push_back(std::make_shared<Blank>());
+        const std::string_view content = trimLeading(text);
+        // An empty line written before a text line is kept as a Blank, or
+        // the Text's trimming would lose it.
+        appendBlanks(level, text.substr(0, text.size() - content.size()));
+        if (!content.empty()) level.list->push_back(std::make_shared<Text>(text));
+    }
+
+    // The Blanks that the white space between two commands stands for. In
+    // the contents division every empty line is one, and so is every line
+    // end after a ruby, whose line the writing leaves open for a Blank that
+    // leaves no other trace: the commands a script's empty lines gave come
+    // back one for one. They are handed over as they come, so that a long run
+    // of empty lines is never held. Elsewhere a run gives one Blank at most.
+    void appendBlanks(Level& level, std::string_view space) {
+        if (level.list != &contents_) {
+            if (countBlankLines(space) > 0) level.list->push_back(std::make_shared<Blank>());
+            return;
+        }
+        const bool afterRuby =
+            !contents_.empty() && dynamic_cast<const Ruby*>(contents_.back().get()) != nullptr;
+        const std::size_t count = afterRuby ? countLineEnds(space) : countBlankLines(space);
+        for (std::size_t i = 0; i < count; ++i) {
+            contents_.push_back(std::make_shared<Blank>());
+            handOver(1);
         }
     }
 

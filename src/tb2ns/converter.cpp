@@ -88,6 +88,8 @@ std::string scriptHead(const Visit& visit, const talebook::Talebook& settings) {
     std::string head;
     head.append("*define").append(lineEnd).append("linepage").append(lineEnd);
     for (const std::string& declaration : settingDeclarations(settings)) head.append(declaration).append(lineEnd);
+    if (const std::string underline = visit.visitor.underlineDeclaration(); !underline.empty())
+        head.append(underline).append(lineEnd);
     for (const std::string& declaration : visit.visitor.channelDeclarations())
         head.append(declaration).append(lineEnd);
     for (const auto& [name, number] : visit.numAliases) appendDeclaration(head, name, number);

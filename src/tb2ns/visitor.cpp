@@ -111,6 +111,9 @@ void appendFullWidth(std::string& out, char c) {
 
 bool isHalfWidthMark(char c) { return c > ' ' && c < 0x7F; }
 
+// TAB, LF, VT, FF, CR and space.
+bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -257,6 +260,11 @@ void TB2NSVisitor::reserve(std::size_t bytes) {
 TB2NSVisitor::TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases)
     : nonop_(nonop), numAliases_(numAliases), variables_(numAliases) {}
 
+std::string TB2NSVisitor::underlineDeclaration() const {
+    if (!pictureRow_ || *pictureRow_ == 0) return {};
+    return "underline " + std::to_string(talebook::underlineRows[*pictureRow_].underline);
+}
+
 std::vector<std::string> TB2NSVisitor::channelDeclarations() const {
     std::vector<std::string> declarations;
     declarations.reserve(channels_.size());
@@ -299,8 +307,10 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
         return;
     }
     std::string letter;
-    if (command.hasPos())
+    if (command.hasPos()) {
         letter = yokoLetter(command.yokoPos());
+        if (!pictureRow_) pictureRow_ = static_cast<std::size_t>(command.yokoPos() - 1) / talebook::layerLetters.size();
+    }
     else if (present(command.id()))
         letter = positionLetter(command.id());
     else
@@ -392,9 +402,11 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
 // whose first mark is half-width as a command, so such a line starts with a
 // backquote, which makes it half-width text up to the next backquote; on a
 // line that starts with full-width text, a half-width mark could start a
-// command, a comment or a text control, so it is written full-width. A line
-// break inside the text continues it, without the indentation that follows.
-void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text) {
+// command, a comment or a text control, so the text goes on on a line of its
+// own that starts with a backquote (the line before ends in "/", so the two
+// show as one), or, on a line that must stay one, is written full-width. A
+// NUL inside the text continues it, without the indentation that follows.
+void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool oneLine) {
     bool afterBreak = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -422,8 +434,15 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text) {
             }
             if (halfWidthOpen_ && endsHalfWidthText(text, i)) appendFullWidth(out, c);
             else out.push_back(c);
-        } else if (!blank && (c == '@' || c == '\\' || c == '/' ||
-                              (isHalfWidthMark(c) && lineHead_ == LineHead::fullWidth))) {
+        } else if (!blank && !oneLine && isHalfWidthMark(c) && lineHead_ == LineHead::fullWidth) {
+            // Half-width text goes on, as written, on a line of its own that
+            // starts with a backquote; the line before it goes on to it.
+            out += "/\r\n`";
+            lineHead_ = LineHead::halfWidth;
+            halfWidthOpen_ = true;
+            if (endsHalfWidthText(text, i)) appendFullWidth(out, c);
+            else out.push_back(c);
+        } else if (!blank && (c == '@' || c == '\\' || c == '/' || isHalfWidthMark(c))) {
             appendFullWidth(out, c);
         } else {
             out.push_back(c);
@@ -439,8 +458,28 @@ void TB2NSVisitor::leaveHalfWidthText(std::string& out) {
     halfWidthOpen_ = false;
 }
 
+// A line end in a text run is where a line of the document ended: the script
+// had its text line end without a break ("/", "@" or "\\") and empty lines
+// before the next line, one per line end. The text after them starts a line
+// of its own, so the engine never reads it as part of a command.
 void TB2NSVisitor::visit(const talebook::Text& command) {
-    const std::string& text = command.text();
+    std::string_view text = command.text();
+    for (std::size_t lineEnd = text.find_first_of("\r\n"); lineEnd != std::string_view::npos;
+         lineEnd = text.find_first_of("\r\n")) {
+        if (lineEnd > 0) appendTextRun(text.substr(0, lineEnd));
+        std::size_t end = lineEnd;
+        std::size_t lineEnds = 0;
+        for (; end < text.size() && isWhiteSpace(text[end]); ++end)
+            if (text[end] == '\n' || (text[end] == '\r' && (end + 1 == text.size() || text[end + 1] != '\n')))
+                ++lineEnds;
+        for (std::size_t i = 0; i < lineEnds; ++i) visit(talebook::Blank());
+        text.remove_prefix(end);
+        if (text.empty()) return;
+    }
+    appendTextRun(text);
+}
+
+void TB2NSVisitor::appendTextRun(std::string_view text) {
     if (!continuing_) lineHead_ = LineHead::open;
     std::string line;
     // Most text shows no variable ("#{" starts every one): nothing to rewrite.
@@ -477,7 +516,8 @@ void TB2NSVisitor::visit(const talebook::Nav& command) {
     if (command.heading) {
         lineHead_ = LineHead::open;
         std::string heading;
-        appendLiteral(heading, command.heading->text());
+        // The heading is the one line before the choices.
+        appendLiteral(heading, command.heading->text(), true);
         addLine(heading);
     }
     if (!command.links.empty()) {
@@ -542,6 +582,17 @@ void TB2NSVisitor::visit(const talebook::Video& command) {
 void TB2NSVisitor::visit(const talebook::TBLet& command) {
     const std::string_view name = valueOr(command.name());
     const std::string_view text = valueOr(command.text());
+    // "inc" and "dec" give an assignment without "calc" that adds or takes
+    // one: written back as the same command, it comes back the same.
+    if (!command.getAttribute("calc") && text.starts_with(name) &&
+        (text.substr(name.size()) == " + 1" || text.substr(name.size()) == " - 1")) {
+        const std::string variable = variables_.variableReference(name, '%');
+        if (!variable.empty()) {
+            addLine((text.substr(name.size()) == " + 1" ? "inc " : "dec ") + variable);
+            continuing_ = false;
+            return;
+        }
+    }
     std::string variable;
     std::string value;
     if (command.calc() && isStringExpression(text)) {
@@ -596,10 +647,11 @@ void TB2NSVisitor::visit(const talebook::Input& command) {
 }
 
 void TB2NSVisitor::visit(const talebook::Blank&) {
-    // An empty line leaves a text line open: text, blank, text joins the texts.
-    // The text that follows stands at the head of the empty line.
+    // An empty line gives an empty line, and text after it starts a line of
+    // its own: a text line before it that no break ended goes on to that text.
     addLine({});
     lineHead_ = LineHead::open;
+    continuing_ = false;
 }
 
 }  // namespace tb2ns

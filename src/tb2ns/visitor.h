@@ -1,5 +1,6 @@
 #pragma once
 // Writes one NScripter line (or continues the last) per document command.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ public:
 
     // "numalias <name>,<number>" per sound channel name, in order of first use.
     std::vector<std::string> channelDeclarations() const;
+    // "underline <value>" that puts the pictures on the row of the first
+    // picture position met, or nothing for the first row (the usual one).
+    std::string underlineDeclaration() const;
     // Every line followed by CR LF.
     const std::string& bodyText() const { return body_; }
     // Room for a body of about this many bytes, so that a long one is not
@@ -50,8 +54,12 @@ private:
     // Starts a text line, or extends the last one while text continues.
     void addLine(std::string_view utf8);
     void appendText(std::string_view utf8);
+    // A piece of a Text without line ends, onto the open text line.
+    void appendTextRun(std::string_view text);
     // The document's text, neutralised for the open text line, onto `out`.
-    void appendLiteral(std::string& out, std::string_view text);
+    // Half-width text after full-width text goes on on a line of its own
+    // unless `oneLine`, which writes it in full-width forms.
+    void appendLiteral(std::string& out, std::string_view text, bool oneLine = false);
     void leaveHalfWidthText(std::string& out);
 
     // How the open text line starts: not yet, with a half-width mark (the
@@ -72,6 +80,8 @@ private:
     bool halfWidthOpen_ = false;
     // The last line is text that no break has ended yet: it ends in "/".
     bool textLineOpen_ = false;
+    // The row (0 to 2) of the first picture given by position code.
+    std::optional<std::size_t> pictureRow_;
     nscr::AliasTable& numAliases_;
     VariableAliases variables_;
 };

@@ -3,7 +3,8 @@
 // whole program: forward; every document written goes back to a script, and
 // that script forward again. The table says, for each script, how its first
 // forward run ends and why; a document must survive the round trip with every
-// command other than text, empty lines and line breaks.
+// command other than text, empty lines and line breaks, and the table names
+// the documents that come back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -44,6 +45,8 @@ struct CorpusCase {
     // The script has no body after "game" and "*start": its document holds
     // no command.
     bool emptyDocument = false;
+    // The document comes back byte for byte.
+    bool identical = false;
 };
 
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.script; }
@@ -54,21 +57,21 @@ const CorpusCase cases[] = {
     // The English text "courtroom #1": "#" starts a colour, which takes six
     // hexadecimal digits.
     {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 113: the format of color is #[0-9a-fA-F]{6}"},
-    {"ace-higurashi-attorney/original-ja/0.txt", 0, ""},
+    {"ace-higurashi-attorney/original-ja/0.txt", 0, "", false, true},
     // "bg #aa8844,10,1000": a colour where the picture file must stand.
     {"nscr-official-samples/avg-customize/0.txt", 10, "line 84: " + badParameters},
     {"nscr-official-samples/button-demo/0.txt", 10, "line 4: " + badParameters},
-    {"nscr-official-samples/csv/00.txt", 0, ""},
-    {"nscr-official-samples/defsub/0.txt", 0, ""},
-    {"nscr-official-samples/menu-exbtn/0.txt", 0, ""},
+    {"nscr-official-samples/csv/00.txt", 0, "", false, true},
+    {"nscr-official-samples/defsub/0.txt", 0, "", false, true},
+    {"nscr-official-samples/menu-exbtn/0.txt", 0, "", false, true},
     {"nscr-official-samples/tategaki/0.txt", 10, "line 97: " + badParameters},
-    {"nscr-official-samples/textbutton2/00.txt", 0, ""},
+    {"nscr-official-samples/textbutton2/00.txt", 0, "", false, true},
     // "bg white,10,500": a colour name where the picture file must stand.
     {"onscripter-en-test/0.breakup.txt", 10, "line 23: " + badParameters},
-    {"onscripter-en-test/0.color.txt", 0, ""},
+    {"onscripter-en-test/0.color.txt", 0, "", false, true},
     // "bg #AACCDD,10,800".
     {"onscripter-en-test/0.hana.txt", 10, "line 12: " + badParameters},
-    {"onscripter-en-test/0.jponly.txt", 0, ""},
+    {"onscripter-en-test/0.jponly.txt", 0, "", false, true},
     // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
     // and "!" followed by "!" is no text control.
     {"onscripter-en-test/00.txt", 1, "error: 192: input 'd', 's', 'sd', 'w' follow '!'"},
@@ -77,7 +80,7 @@ const CorpusCase cases[] = {
     {"the-letter-vi/0.utf.txt", 10, "line 15: " + badParameters},
     // "*start" and the story stand before "*define", where they are part of
     // the definition section; no "*start" follows "game".
-    {"yozakura-luminoir/0.utf.txt", 0, "", true},
+    {"yozakura-luminoir/0.utf.txt", 0, "", true, true},
 };
 
 struct RunResult {
@@ -155,10 +158,14 @@ TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
     ASSERT_EQ(again.exitCode, 0) << again.out.substr(0, 500);
     EXPECT_EQ(again.out, "");
 
-    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(common::readWholeFile(path("again.html"))), "");
     const auto counts = commandCounts(document);
     EXPECT_EQ(counts.empty(), c.emptyDocument) << "the comparison saw no command";
-    EXPECT_EQ(commandCounts(common::readWholeFile(path("again.html"))), counts);
+    const std::string documentAgain = common::readWholeFile(path("again.html"));
+    EXPECT_EQ(commandCounts(documentAgain), counts);
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(documentAgain), "");
+    if (c.identical) {
+        EXPECT_EQ(documentAgain, document);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(cases),

@@ -126,6 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"EmptyParagraph", "<p /><p></p>", "p[]; p[]"},
         CommandsCase{"EmptyLineBeforeTextGivesBlank", "<br />\r\n\t\r\n\t\tx", "br; Blank; Text(x)"},
         CommandsCase{"LineBreakBeforeTextGivesNothing", "<br />\r\n\t\tx \r\n\t\r\n", "br; Text(x \\r\\n\\t\\r\\n)"},
+        // In the contents division every empty line is a Blank, and so is
+        // every line end after a ruby (the writing glued a Blank onto it);
+        // inside other elements a run of white space gives one Blank at most.
+        CommandsCase{"EveryEmptyLineGivesABlank", "<br />\r\n\t\r\n\t\r\n\t\t<br />", "br; Blank; Blank; br"},
+        CommandsCase{"EmptyLinesBeforeTextGiveBlanks", "<br />\r\n\t\r\n\n\t\tx", "br; Blank; Blank; Text(x)"},
+        CommandsCase{"LineEndAfterRubyGivesBlank", "<ruby><rb>a</rb><rt>b</rt></ruby>\r\n\t\t<br />",
+                     "ruby[a||b]; Blank; br"},
+        CommandsCase{"LineEndsAfterRubyBeforeText", "<ruby><rb>a</rb><rt>b</rt></ruby>\r\n\t\r\n\t\tx",
+                     "ruby[a||b]; Blank; Blank; Text(x)"},
+        CommandsCase{"TextAfterRubyOnItsLine", "<ruby><rb>a</rb><rt>b</rt></ruby> x", "ruby[a||b]; Text(x)"},
+        CommandsCase{"EmptyLinesInParagraphGiveOneBlank", "<p><br />\r\n\t\r\n\t\r\n<br /><ruby><rb>a</rb></ruby>\n<br /></p>",
+                     "p[br; Blank; br; ruby[a||]; br]"},
         CommandsCase{"Nav",
                      "<nav>dropped<h1>Q</h1><a href=\"#1\" cond=\"v\">one</a><a href=\"#2\">two</a></nav>",
                      "nav[h1 (Q); a href=\"#1\" cond=\"v\" (one); a href=\"#2\" (two)]"},

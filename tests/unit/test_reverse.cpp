@@ -124,6 +124,16 @@ const ReverseCase reverseCases[] = {
                 "stralias tb_body_title,\"C\x81h  exec \x81hx\x81h\"\r\n"
                 "stralias tb_body_ch1,\"H\x81h ;\"\r\n"
                 "stralias tb_support,\"s\x81h end\"\r\n")},
+    // The pictures' row comes back from the underline the script declares:
+    // the row of the first picture placed by position.
+    {"UnderlineOfPictureRow",
+     documentWith("\t\t\t<fg src=\"g.png\" tate_pos=\"2\" yoko_pos=\"5\" id=\"1\" />\r\n"
+                  "\t\t\t<fg src=\"h.png\" tate_pos=\"2\" yoko_pos=\"7\" id=\"0\" />\r\n"),
+     false, 0, "", scriptWith("", "ld c,\"g.png\",1\r\nld l,\"h.png\",1\r\n", captionQ + "underline 600\r\n")},
+    {"FirstRowNeedsNoUnderline",
+     documentWith("\t\t\t<fg src=\"g.png\" id=\"1\" />\r\n\t\t\t<fg src=\"h.png\" tate_pos=\"1\" yoko_pos=\"3\" />\r\n"
+                  "\t\t\t<fg src=\"i.png\" tate_pos=\"3\" yoko_pos=\"9\" />\r\n"),
+     false, 0, "", scriptWith("", "ld c,\"g.png\",1\r\nld r,\"h.png\",1\r\nld r,\"i.png\",1\r\n")},
     {"UnknownId", documentWith("\t\t\t<tb_wait time=\"1\" />\r\n\t\t\t<img src=\"a.png\" id=\"5\" />\r\n"),
      false, 10, "conversion error: Unknown ID\n", ""},
     {"ReportInSystemCodePage", documentWith("\t\t\t<audio src=\"x.mp\" />\r\n"), false, 10,

@@ -124,6 +124,9 @@ TEST(RoundTrip, ExampleScenarioForwardBackForward) {
     const auto actual = normalisedCommands(second.document);
     EXPECT_EQ(actual, expected);
     EXPECT_GT(expected.size(), 30u);  // the comparison saw the whole scenario
+    // Nothing the example holds is lost on the way: the document comes back
+    // byte for byte.
+    EXPECT_EQ(second.document.toText(), first.document.toText());
 }
 
 // Scripts whose document must come back byte for byte after the way back and
@@ -170,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
         IdenticalCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n", ""},
         IdenticalCase{"HeadingOfChoices", "`Which way?\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n", ""},
         IdenticalCase{"JapaneseWait", kanji + "!w500" + kanji + "\r\n", ""},
+        // Empty lines, the ends of lines without a break, and the lines of
+        // text that a later line continues.
+        IdenticalCase{"EmptyLines", "bgmstop\r\n\r\n\r\n\r\nstop\r\n" + kanji + "\r\n\r\n\r\n`a\r\n", ""},
+        IdenticalCase{"LineEndsWithoutBreak",
+                      kanji + "\\\r\n\r\nbgmstop\r\n" + kanji + "@\r\n\r\n\r\n" + kanji + "/\r\n\r\n`a\\\r\n\r\nend\r\n", ""},
+        IdenticalCase{"RubyEndsLine", kanji + "(" + kanji + "/" + kanjiReading + ")\\\r\n\r\n\r\nbgmstop\r\n"
+                      "(" + kanji + "/" + kanjiReading + ")@\r\n\r\n" + kanji + "\r\n", ""},
+        IdenticalCase{"HalfWidthLineAfterJapanese", kanji + "@\r\n`I wonder if '`(" + kanji + "/" + kanjiReading +
+                      ")`' works, 100%!\r\n" + kanji + "/\r\n`#{x} $5@" + kanji + "\r\n", ""},
+        IdenticalCase{"IncrementDecrement", "inc %1\r\ndec %2\r\nmov %3,%3 + 1\r\n", ""},
+        IdenticalCase{"Underline", "ld l,\"a.png\",1\r\nld r,\"b.png\",1\r\n", "underline 720\r\n"},
         IdenticalCase{"Settings", "`Text.\r\ninput $3,\"Name\",\"Taro\",12,0\r\n",
                       "stralias tb_head_title,\"A & B <title>\"\r\nstralias tb_body_title,\"Cap <b>tion</b>\"\r\n"
                       "stralias tb_body_ch1,\"Chapter " + kanji + "\"\r\nstralias tb_body_,\"empty id\"\r\n"
