@@ -2,7 +2,9 @@
 // like a real scenario: mostly Japanese text lines with ruby, click waits and
 // page ends, comments, labels, pictures, sound, waits, variables, jumps,
 // choices and input, after a definition section with aliases and effects.
-// Usage: make_script <megabytes> <output file>
+// Usage: make_script <megabytes> <output file> [seed]
+// The size may be a fraction (0.01 is about 10 KB); another seed gives
+// another script of the same mix.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,15 @@ namespace {
 // A small linear congruential generator: the same script on every machine.
 class Random {
 public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+
     std::uint32_t next(std::uint32_t bound) {
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<std::uint32_t>(state_ >> 33) % bound;
     }
 
 private:
-    std::uint64_t state_ = 20261214;
+    std::uint64_t state_;
 };
 
 const char* const phrases[] = {
@@ -86,12 +90,12 @@ std::string commandLine(Random& random, std::uint64_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_script <megabytes> <output file>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: make_script <megabytes> <output file> [seed]\n";
         return 1;
     }
-    const std::uint64_t target = std::strtoull(argv[1], nullptr, 10) * 1000 * 1000;
-    Random random;
+    const auto target = static_cast<std::uint64_t>(std::strtod(argv[1], nullptr) * 1000 * 1000);
+    Random random(argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 20261214);
     std::string utf8 = definitionSection();
     std::string script;
     for (std::uint64_t n = 0; script.size() < target; ++n) {
