@@ -1,5 +1,6 @@
 #include "tb2ns/visitor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
 #include <limits>
@@ -402,9 +403,11 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
 // whose first mark is half-width as a command, so such a line starts with a
 // backquote, which makes it half-width text up to the next backquote; on a
 // line that starts with full-width text, a half-width mark could start a
-// command, a comment or a text control, so the text goes on on a line of its
-// own that starts with a backquote (the line before ends in "/", so the two
-// show as one), or, on a line that must stay one, is written full-width. A
+// command, a comment or a text control. So a line whose text holds any
+// half-width mark starts with the backquote; where a full-width line is
+// already open, the text goes on on a line of its own that starts with a
+// backquote (the line before ends in "/", so the two show as one), or, on a
+// line that must stay one, is written full-width. A
 // NUL inside the text continues it, without the indentation that follows.
 void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool oneLine) {
     bool afterBreak = false;
@@ -418,7 +421,11 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
         if (blank && afterBreak) continue;
         if (!blank) afterBreak = false;
         if (lineHead_ == LineHead::open && !blank) {
-            lineHead_ = isHalfWidthMark(c) ? LineHead::halfWidth : LineHead::fullWidth;
+            // Full-width text followed by half-width text starts a half-width
+            // line too, which shows both as written.
+            const bool halfWidth =
+                std::any_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), isHalfWidthMark);
+            lineHead_ = halfWidth ? LineHead::halfWidth : LineHead::fullWidth;
             if (lineHead_ == LineHead::halfWidth) {
                 out.push_back('`');
                 halfWidthOpen_ = true;
