@@ -394,9 +394,15 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
     return runConversion(line.options, contents.bytes(), out, err, console, conversions.reverse, scriptForConsole);
 }
 
-// Reports name a line of the input by the script file it came from.
-void nameLinesBy(const ScriptLocator& locator, Options& options) {
-    options.nameLine = [&locator](std::size_t line) { return formatLocation(locator.locate(line)); };
+// Converts the gathered script: its character set and the names of its lines
+// go with the options, a NUL byte that cuts it short is warned of first.
+int runForwardOn(const ScriptText& script, CommandLine& line, std::ostream& out, std::ostream& err,
+                 ConsoleEncoding console, const Conversions& conversions) {
+    warnOfNul(script.bytes(), script.pieces(), err);
+    const ScriptLocator locator(script.bytes(), script.pieces());
+    line.options.scriptEncoding = script.encoding();
+    line.options.nameLine = [&locator](std::size_t number) { return formatLocation(locator.locate(number)); };
+    return runConversion(line.options, script.bytes(), out, err, console, conversions.forward, documentForConsole);
 }
 
 int runForward(CommandLine& line, const std::string& programDirectory, std::ostream& out,
@@ -410,12 +416,8 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
     if (line.options.output.empty()) line.options.output = joinPath(programDirectory, forwardOutputName);
     if (line.remaining.front() == standardInputPath) {
         if (auto refused = refuseOutput(line.options, {std::string(standardInputFile)}, err)) return *refused;
-        const std::string bytes = readStandardInput();
-        const std::vector<InputPiece> pieces{{std::string(standardInputScriptName), 0, bytes.size()}};
-        warnOfNul(bytes, pieces, err);
-        const ScriptLocator locator(bytes, pieces);
-        nameLinesBy(locator, line.options);
-        return runConversion(line.options, bytes, out, err, console, conversions.forward, documentForConsole);
+        const ScriptText script = ScriptText::fromBytes(readStandardInput(), std::string(standardInputScriptName));
+        return runForwardOn(script, line, out, err, console, conversions);
     }
     std::string input = resolveInput(line.remaining.front(), programDirectory);
     if (!exists(input)) return notFound(out, input, console);
@@ -423,21 +425,13 @@ int runForward(CommandLine& line, const std::string& programDirectory, std::ostr
         FolderScripts scripts = findFolderScripts(input);
         if (scripts.paths.empty()) return notFound(out, scripts.firstLookedFor, console);
         if (auto refused = refuseOutput(line.options, scripts.paths, err)) return *refused;
-        std::vector<InputPiece> pieces;
-        const std::string bytes = joinFolderScripts(scripts.paths, pieces);
-        warnOfNul(bytes, pieces, err);
-        const ScriptLocator locator(bytes, pieces);
-        nameLinesBy(locator, line.options);
-        return runConversion(line.options, bytes, out, err, console, conversions.forward, documentForConsole);
+        const ScriptText script = ScriptText::fromFolder(scripts.paths);
+        return runForwardOn(script, line, out, err, console, conversions);
     }
     if (auto refused = refuseOutput(line.options, {input}, err)) return *refused;
-    const common::FileContents contents(input);
     // A single file is named as the user gave it.
-    const std::vector<InputPiece> pieces{{line.remaining.front(), 0, contents.bytes().size()}};
-    warnOfNul(contents.bytes(), pieces, err);
-    const ScriptLocator locator(contents.bytes(), pieces);
-    nameLinesBy(locator, line.options);
-    return runConversion(line.options, contents.bytes(), out, err, console, conversions.forward, documentForConsole);
+    const ScriptText script = ScriptText::fromFile(input, line.remaining.front());
+    return runForwardOn(script, line, out, err, console, conversions);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, ConsoleEncoding console,
@@ -494,7 +488,7 @@ std::string usageText() {
         "  sceneport <input file or directory> [-option]\n"
         "  \n"
         "  input file or directory       input file name like 00.txt(Shift_JIS)\n"
-        "                                seek from 00.txt to 99.txt if directory\n"
+        "                                seek from 0.txt/00.txt to 99.txt if directory\n"
         "  --output=<output file>, -o    output file name like 00.html(UTF-8)\n"
         "                                default main.html\n"
         "  --print, -p                   only print, not output to file\n"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
 
 #include "common/file_io.h"
+#include "import/nscr/charset.h"
 
 namespace sceneport {
 namespace {
@@ -52,17 +52,100 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return joined;
 }
 
-FolderScripts findFolderScripts(const std::string& directory) {
-    FolderScripts scripts;
+namespace {
+
+// The numbered script names of one extension, in the order they are joined.
+std::vector<std::string> numberedNames(std::string_view extension) {
+    std::vector<std::string> names;
     for (int n = 0; n < 100; ++n) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%02d.txt", n);
+        names.push_back(join({std::to_string(n), extension}));
+        if (n < 10) names.push_back(join({"0", std::to_string(n), extension}));
+    }
+    return names;
+}
+
+// The paths of those names that the folder holds as anything but a folder.
+std::vector<std::string> present(const std::string& directory, const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const auto& name : names) {
         std::string path = joinPath(directory, name);
-        if (scripts.firstLookedFor.empty()) scripts.firstLookedFor = path;
         std::error_code error;
         const fs::file_status status = fs::status(path, error);
-        if (fs::exists(status) && !fs::is_directory(status)) scripts.paths.push_back(std::move(path));
+        if (fs::exists(status) && !fs::is_directory(status)) paths.push_back(std::move(path));
     }
+    return paths;
+}
+
+constexpr std::string_view utf8Extension = ".utf";
+constexpr std::string_view obfuscatedName = "nscript.dat";
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+// Every byte of "nscript.dat" is stored XOR this.
+constexpr unsigned char obfuscation = 0x84;
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+bool isObfuscated(const std::string& path) { return fileNameOf(path) == obfuscatedName; }
+
+void reveal(char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ obfuscation);
+}
+
+// The character set of a file's bytes (revealed), and the bytes of a byte
+// order mark to drop in front.
+struct FileEncoding {
+    ScriptEncoding encoding;
+    std::size_t markBytes;
+};
+
+FileEncoding encodingOf(const std::string& name, std::string_view bytes) {
+    const bool marked = bytes.substr(0, byteOrderMark.size()) == byteOrderMark;
+    const bool utf8 = marked || endsWith(name, utf8Extension);
+    return {utf8 ? ScriptEncoding::utf8 : ScriptEncoding::shiftJis, marked ? byteOrderMark.size() : 0};
+}
+
+// The joined text of a folder whose files are not all in one character set,
+// as UTF-8: the Shift_JIS pieces are decoded, the others and what lies
+// between the pieces copied. From a NUL byte on, which ends the script, the
+// bytes are copied as they are, so that what is reported left out counts the
+// files' own bytes.
+std::string decodedToUtf8(std::string_view joined, std::vector<InputPiece>& pieces,
+                          const std::vector<ScriptEncoding>& encodings) {
+    std::string text;
+    common::reserveLarge(text, joined.size() + joined.size() / 2);
+    std::size_t copied = 0;
+    bool cut = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        InputPiece& piece = pieces[i];
+        text.append(joined.substr(copied, piece.start - copied));
+        const std::string_view bytes = joined.substr(piece.start, piece.size);
+        copied = piece.start + piece.size;
+        piece.start = text.size();
+        const std::size_t nul = bytes.find('\0');
+        if (cut || encodings[i] == ScriptEncoding::utf8) {
+            text.append(bytes);
+        } else {
+            text.append(nscr::fromShiftJis(bytes.substr(0, nul)));
+            if (nul != std::string_view::npos) text.append(bytes.substr(nul));
+        }
+        cut = cut || nul != std::string_view::npos;
+        piece.size = text.size() - piece.start;
+    }
+    text.append(joined.substr(copied));
+    return text;
+}
+
+}  // namespace
+
+FolderScripts findFolderScripts(const std::string& directory) {
+    FolderScripts scripts;
+    scripts.firstLookedFor = joinPath(directory, "00.txt");
+    scripts.paths = present(directory, numberedNames(utf8Extension));
+    if (scripts.paths.empty()) scripts.paths = present(directory, numberedNames(".txt"));
+    if (scripts.paths.empty()) scripts.paths = present(directory, {std::string(obfuscatedName)});
     return scripts;
 }
 
@@ -74,8 +157,41 @@ std::string_view lineEndOf(std::string_view text) {
     return "\r\n";
 }
 
-std::string joinFolderScripts(const std::vector<std::string>& paths, std::vector<InputPiece>& pieces) {
-    std::string bytes;
+ScriptText::~ScriptText() = default;
+
+std::string_view ScriptText::bytes() const {
+    const std::string_view all = file_ ? file_->bytes() : std::string_view(owned_);
+    return all.substr(skipped_);
+}
+
+ScriptText ScriptText::fromFile(const std::string& path, std::string name) {
+    ScriptText text;
+    if (isObfuscated(path)) {
+        text.owned_ = common::readWholeFile(path);
+        reveal(text.owned_.data(), text.owned_.size());
+    } else {
+        text.file_ = std::make_unique<common::FileContents>(path);
+    }
+    const FileEncoding found = encodingOf(name, text.bytes());
+    text.encoding_ = found.encoding;
+    text.skipped_ = found.markBytes;
+    text.pieces_.push_back({std::move(name), 0, text.bytes().size()});
+    return text;
+}
+
+ScriptText ScriptText::fromBytes(std::string bytes, std::string name) {
+    ScriptText text;
+    text.owned_ = std::move(bytes);
+    const FileEncoding found = encodingOf(name, text.owned_);
+    text.encoding_ = found.encoding;
+    text.skipped_ = found.markBytes;
+    text.pieces_.push_back({std::move(name), 0, text.bytes().size()});
+    return text;
+}
+
+ScriptText ScriptText::fromFolder(const std::vector<std::string>& paths) {
+    ScriptText text;
+    std::string& bytes = text.owned_;
     std::uintmax_t total = 0;
     for (const auto& path : paths) {
         std::error_code error;
@@ -83,21 +199,31 @@ std::string joinFolderScripts(const std::vector<std::string>& paths, std::vector
         if (!error) total += size + 2;
     }
     bytes.reserve(static_cast<std::size_t>(total));
+    std::vector<ScriptEncoding> encodings;
     std::string_view pendingLineEnd;
     for (const auto& path : paths) {
         bytes += pendingLineEnd;
-        const std::size_t start = bytes.size();
+        std::size_t start = bytes.size();
         common::appendWholeFile(path, bytes);
+        if (isObfuscated(path)) reveal(bytes.data() + start, bytes.size() - start);
+        std::string name = fileNameOf(path);
+        const FileEncoding found = encodingOf(name, std::string_view(bytes).substr(start));
+        bytes.erase(start, found.markBytes);
         const std::size_t size = bytes.size() - start;
         if (size == 0) {
             bytes.resize(start - pendingLineEnd.size());
             continue;
         }
-        const std::string_view text(bytes.data() + start, size);
-        pendingLineEnd = endsWithLineEnd(text) ? std::string_view() : lineEndOf(text);
-        pieces.push_back({fs::path(path).filename().string(), start, size});
+        const std::string_view file(bytes.data() + start, size);
+        pendingLineEnd = endsWithLineEnd(file) ? std::string_view() : lineEndOf(file);
+        text.pieces_.push_back({std::move(name), start, size});
+        encodings.push_back(found.encoding);
     }
-    return bytes;
+    const auto utf8 = std::count(encodings.begin(), encodings.end(), ScriptEncoding::utf8);
+    if (utf8 > 0) text.encoding_ = ScriptEncoding::utf8;
+    if (utf8 > 0 && static_cast<std::size_t>(utf8) < encodings.size())
+        bytes = decodedToUtf8(bytes, text.pieces_, encodings);
+    return text;
 }
 
 void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, std::ostream& err) {

@@ -97,6 +97,30 @@ TEST(Charset, NulEndsTheTextBothWays) {
     for (const auto& c : encode) EXPECT_EQ(toShiftJis(c.input), c.expected);
 }
 
+// UTF-8 script text is kept as written where well-formed; every other byte
+// becomes U+FFFD, as decoding Shift_JIS replaces a bad byte, and a NUL ends it.
+TEST(Charset, WellFormedUtf8KeepsCharactersAndReplacesBadBytes) {
+    const OneWay cases[] = {
+        {"", ""},
+        {"plain ascii\r\n", "plain ascii\r\n"},
+        {"日本語 and `English`", "日本語 and `English`"},
+        {"\xF0\x9F\x98\x80 é", "\xF0\x9F\x98\x80 é"},    // four bytes, two bytes
+        {"a\xff" "b", "a" + fffd + "b"},                     // byte never valid
+        {"\x82\xa0", fffd + fffd},                          // Shift_JIS is no UTF-8
+        {"x\xE3\x81", "x" + fffd + fffd},                  // sequence cut by the end
+        {"\xE3\x81\n", fffd + fffd + "\n"},              // cut by a line end
+        {"\xED\xA0\x80", fffd + fffd + fffd},              // encoded surrogate
+        {"\xC0\xAF", fffd + fffd},                          // overlong
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
+        {std::string("ab\0cd", 5), "ab"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept|";
+        nscr::appendWellFormedUtf8(out, c.input);
+        EXPECT_EQ(out, "kept|" + c.expected) << c.input;
+    }
+}
+
 // An empty view without storage (as a default-constructed one) is an empty
 // text both ways, not a read through a null pointer.
 TEST(Charset, EmptyViewWithoutStorage) {

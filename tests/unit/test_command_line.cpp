@@ -131,7 +131,7 @@ TEST_F(CommandLineTest, UsageTextIsExact) {
         "  sceneport <input file or directory> [-option]\n"
         "  \n"
         "  input file or directory       input file name like 00.txt(Shift_JIS)\n"
-        "                                seek from 00.txt to 99.txt if directory\n"
+        "                                seek from 0.txt/00.txt to 99.txt if directory\n"
         "  --output=<output file>, -o    output file name like 00.html(UTF-8)\n"
         "                                default main.html\n"
         "  --print, -p                   only print, not output to file\n"
@@ -227,12 +227,53 @@ TEST_F(CommandLineTest, ForwardDirectoryJoinsNumberedScripts) {
     write("game/10.txt", "ten\n");
     write("game/00.txt", "zero-without-line-end");
     write("game/02.txt", "two\n");
-    write("game/1.txt", "not a numbered name\n");
+    write("game/1.txt", "one\n");
     write("game/100.txt", "beyond 99\n");
     fs::create_directories(dir / "game/05.txt");  // a folder, not a regular file
     auto result = run({"game"});
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.handed.bytes, "zero-without-line-end\r\ntwo\nten\n");
+    EXPECT_EQ(result.handed.bytes, "zero-without-line-end\r\none\ntwo\nten\n");
+    EXPECT_EQ(result.handed.options.scriptEncoding, sceneport::ScriptEncoding::shiftJis);
+}
+
+// The conversion is handed the script's character set and the names of its
+// lines: a folder's files by their names there, a single file as given.
+TEST_F(CommandLineTest, ScriptEncodingAndLineNamesHandedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    write("game/0.txt", "a\r\nb\r\n");
+    write("game/1.txt", bom + "c\nd\n");
+    write("sub/one.txt", "a\nb\n");
+    write("english/0.utf", "`Hello\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string bytes;
+        sceneport::ScriptEncoding encoding;
+        std::string lineThree;
+    } cases[] = {
+        {{"game"}, "a\r\nb\r\nc\nd\n", sceneport::ScriptEncoding::utf8, "1.txt:1"},
+        {{"sub/one.txt"}, "a\nb\n", sceneport::ScriptEncoding::shiftJis, "sub/one.txt:3"},
+        {{"english"}, "`Hello\n", sceneport::ScriptEncoding::utf8, "0.utf:3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::string lineThree;
+        auto forward = [&](const Options& options, std::string_view bytes, common::ByteSink&, std::ostream*) {
+            EXPECT_EQ(bytes, c.bytes);
+            EXPECT_EQ(options.scriptEncoding, c.encoding);
+            lineThree = options.nameLine ? options.nameLine(3) : "unnamed";
+            return sceneport::ForwardOutcome{};
+        };
+        auto reverse = [](const Options&, std::string_view, common::ByteSink&, std::ostream*) {
+            return tb2ns::ReverseOutcome{};
+        };
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), (dir / "sceneport").string());
+        args.push_back("-p");
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string()), 0) << err.str();
+        EXPECT_EQ(lineThree, c.lineThree);
+    }
 }
 
 // A file that does not end with a line end is followed by one in its own
@@ -264,7 +305,8 @@ TEST_F(CommandLineTest, FolderFilesWithoutFinalLineEndAreNotGlued) {
 // by the first name looked for; nothing is converted.
 TEST_F(CommandLineTest, FolderWithoutScriptsIsNotFound) {
     fs::create_directories(dir / "empty");
-    write("others/1.txt", "not a numbered name\n");
+    write("others/100.txt", "not a numbered name\n");
+    write("others/0.text", "not a script name\n");
     fs::create_directories(dir / "others/00.txt");
     for (const std::string folder : {"empty", "others"}) {
         auto result = run({folder});
