@@ -5,12 +5,13 @@
 
 #include "import/nscr/quoting.h"
 
+#include "sceneport/refusal_messages.h"
 #include "sceneport/variables.h"
 
 namespace sceneport {
 namespace {
 
-constexpr const char* badParameters = "パラメータが不正です";
+using refusal::badParameters;
 
 // One choice: its text, then "," and the label it jumps to.
 std::shared_ptr<talebook::A> readChoice(TokenStream& stream) {

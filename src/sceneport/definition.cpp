@@ -5,12 +5,13 @@
 
 #include "common/numbers.h"
 #include "import/nscr/quoting.h"
+#include "sceneport/refusal_messages.h"
 #include "talebook/correspondences.h"
 
 namespace sceneport {
 namespace {
 
-constexpr const char* badParameters = "パラメータが不正です";
+using refusal::badParameters;
 constexpr std::string_view bodyHeadingPrefix = "tb_body_";
 
 // Reserved alias names that become attributes of the contents division.

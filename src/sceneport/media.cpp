@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "import/nscr/quoting.h"
+#include "sceneport/refusal_messages.h"
 #include "talebook/correspondences.h"
 
 namespace sceneport {
@@ -11,7 +12,7 @@ namespace {
 
 using talebook::Attributes;
 
-constexpr const char* badParameters = "パラメータが不正です";
+using refusal::badParameters;
 constexpr const char* badPosition = "不正な位置です:";
 
 // A picture command's parameters after the position word, if any.

@@ -2,6 +2,7 @@
 
 #include "import/nscr/quoting.h"
 #include "import/nscr/token.h"
+#include "sceneport/refusal_messages.h"
 
 namespace sceneport {
 
@@ -25,7 +26,7 @@ bool readOne(TokenStream& stream, const Param& param) {
 const Token& TokenStream::next() {
     // Handlers must never read past the line: that is a fault of the line
     // as far as the user is concerned, so it is reported like one.
-    if (!hasNext()) throw ConversionError("意図しない行終端です");
+    if (!hasNext()) throw ConversionError(refusal::unexpectedLineEnd);
     return tokens_[position_++];
 }
 

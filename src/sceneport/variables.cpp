@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "import/nscr/quoting.h"
 #include "import/nscr/token.h"
+#include "sceneport/refusal_messages.h"
 #include "talebook/correspondences.h"
 
 namespace sceneport {
@@ -13,9 +14,9 @@ namespace {
 
 using talebook::Attributes;
 
-constexpr const char* unexpectedCode = "意図しないコードがあります";
-constexpr const char* unexpectedLineEnd = "意図しない行終端です";
-constexpr const char* badParameters = "パラメータが不正です";
+using refusal::badParameters;
+using refusal::unexpectedCode;
+using refusal::unexpectedLineEnd;
 
 [[noreturn]] void rejectToken(const Token& token) { throw ConversionError(unexpectedCode, token); }
 
