@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sceneport/choices.h"
+#include "sceneport/jumps.h"
 #include "sceneport/media.h"
 #include "sceneport/message_text.h"
 #include "sceneport/token_stream.h"

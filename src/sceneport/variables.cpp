@@ -16,7 +16,6 @@ using talebook::Attributes;
 
 using refusal::badParameters;
 using refusal::unexpectedCode;
-using refusal::unexpectedLineEnd;
 
 [[noreturn]] void rejectToken(const Token& token) { throw ConversionError(unexpectedCode, token); }
 
@@ -99,38 +98,6 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
     return value;
 }
 
-// "<" and ">" become their full-width forms, the way conditions have always
-// been written into documents.
-std::string conditionOperator(std::string_view text) {
-    std::string replaced;
-    replaced.reserve(text.size());
-    for (char c : text) {
-        if (c == '<') {
-            replaced += "＜";
-        } else if (c == '>') {
-            replaced += "＞";
-        } else {
-            replaced += c;
-        }
-    }
-    return replaced;
-}
-
-std::string_view trimWhiteSpace(std::string_view text) {
-    constexpr std::string_view whiteSpace = " \t\n\v\f\r";
-    std::size_t first = text.find_first_not_of(whiteSpace);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(whiteSpace);
-    return text.substr(first, last - first + 1);
-}
-
-talebook::CommandPtr makeLink(std::string_view label, std::optional<std::string> condition) {
-    Attributes attributes;
-    attributes.set("href", labelHref(label));
-    if (condition && !condition->empty()) attributes.set("cond", std::move(*condition));
-    return talebook::A::create(attributes);
-}
-
 }  // namespace
 
 std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
@@ -194,78 +161,6 @@ talebook::CommandPtr convertIncDec(TokenStream& stream, ForwardRun& run) {
     attributes.set("name", name);
     attributes.set("text", name + sign);
     return talebook::TBLet::create(std::move(attributes));
-}
-
-talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
-    stream.skipSpaces();
-    std::string condition;
-    const Token* word = nullptr;  // the word that ends the condition
-    while (!word && stream.hasNext()) {
-        const Token& token = stream.next();
-        switch (token.type) {
-        case TokenType::numVar:
-        case TokenType::strVar:
-            condition += variableName(token.text, run.aliases);
-            break;
-        case TokenType::operator_:
-        case TokenType::otherChar:
-            condition += conditionOperator(token.text);
-            break;
-        case TokenType::number:
-        case TokenType::leftParen:
-        case TokenType::rightParen:
-        case TokenType::space:
-            condition += token.text;
-            break;
-        case TokenType::stringLiteral:
-            condition += expressionString(token.text);
-            break;
-        case TokenType::symbol: {
-            if (token.text == "mod") {
-                condition += '%';
-                break;
-            }
-            if (std::string literal = nscr::lookupStrAlias(run.aliases, token.text); !literal.empty()) {
-                condition += expressionString(literal);
-                break;
-            }
-            if (std::string number = nscr::lookupNumAlias(run.aliases, token.text); !number.empty()) {
-                condition += number;
-                break;
-            }
-            word = &token;
-            break;
-        }
-        default:
-            rejectToken(token);
-        }
-    }
-    // A line that ends inside the condition, even on "mod" or an alias name,
-    // has no command word to act on.
-    if (!word) throw ConversionError(unexpectedLineEnd);
-    if (word->text != "goto") return std::make_shared<talebook::TBNop>();
-    return convertGoto(stream, run, std::string(trimWhiteSpace(condition)));
-}
-
-talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun&, std::optional<std::string> condition) {
-    std::string label;
-    if (!readParams(stream, {{TokenType::labelRef, &label}})) throw ConversionError(badParameters);
-    return makeLink(label, std::move(condition));
-}
-
-talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run) {
-    std::string variable;
-    std::vector<std::string> labels;
-    if (!readParamList(stream, {TokenType::numVar, &variable}, TokenType::labelRef, labels)) {
-        throw ConversionError(badParameters);
-    }
-    std::string name = variableName(variable, run.aliases);
-    talebook::CommandList links;
-    links.reserve(labels.size());
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        links.push_back(makeLink(labels[k], name + " == " + std::to_string(k)));
-    }
-    return links;
 }
 
 }  // namespace sceneport

@@ -1,7 +1,6 @@
 #pragma once
-// Variables, assignments and jumps: the document naming of script variables,
-// and the handlers of mov, inc, dec, if, goto and tablegoto.
-#include <optional>
+// Variables and assignments: the document naming of script variables and
+// labels, and the handlers of mov, inc and dec.
 #include <string>
 #include <string_view>
 
@@ -20,10 +19,5 @@ std::string labelHref(std::string_view label);
 
 talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run);
 talebook::CommandPtr convertIncDec(TokenStream& stream, ForwardRun& run);
-talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run);
-// The condition is absent for the plain "goto" word.
-talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun& run,
-                                 std::optional<std::string> condition = std::nullopt);
-talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run);
 
 }  // namespace sceneport

@@ -1,5 +1,6 @@
 // library: sceneport_forward
 #include "sceneport/variables.h"
+#include "sceneport/jumps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,19 @@
+#pragma once
+// Jumps: the handlers of if, goto and tablegoto, which become links, and the
+// conditions that guard them.
+#include <optional>
+#include <string>
+
+#include "sceneport/run.h"
+#include "sceneport/token_stream.h"
+#include "talebook/commands.h"
+
+namespace sceneport {
+
+talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run);
+// The condition is absent for the plain "goto" word.
+talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun& run,
+                                 std::optional<std::string> condition = std::nullopt);
+talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run);
+
+}  // namespace sceneport
