@@ -139,19 +139,31 @@ talebook::CommandPtr convertBgm(TokenStream& stream, const ForwardRun&) {
     return makeAudio("bgm", readFile(stream), true);
 }
 
-talebook::CommandPtr convertWave(TokenStream& stream, const ForwardRun&) {
-    bool loop = stream.previousIs("waveloop");
+namespace {
+
+talebook::CommandPtr soundEffect(TokenStream& stream, bool loop) {
     return makeAudio(std::nullopt, readFile(stream), loop);
 }
 
-talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun&) {
-    bool loop = stream.previousIs("dwaveloop");
+talebook::CommandPtr channelSound(TokenStream& stream, bool loop) {
     std::string channel;
     std::string file;
     if (!readParams(stream, {{TokenType::number, &channel}, {TokenType::stringLiteral, &file}})) {
         throw ConversionError(badParameters);
     }
     return makeAudio(std::move(channel), nscr::unquote(file), loop);
+}
+
+}  // namespace
+
+talebook::CommandPtr convertWave(TokenStream& stream, const ForwardRun&) { return soundEffect(stream, false); }
+
+talebook::CommandPtr convertWaveloop(TokenStream& stream, const ForwardRun&) { return soundEffect(stream, true); }
+
+talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun&) { return channelSound(stream, false); }
+
+talebook::CommandPtr convertDwaveloop(TokenStream& stream, const ForwardRun&) {
+    return channelSound(stream, true);
 }
 
 talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun&) {

@@ -16,7 +16,9 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run);
 talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertBgm(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertWave(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertWaveloop(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun& run);
+talebook::CommandPtr convertDwaveloop(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun& run);
 

@@ -59,10 +59,6 @@ bool TokenStream::isKind(TokenType type) const {
     return hasNext() && tokens_[position_].type == type;
 }
 
-bool TokenStream::previousIs(std::string_view text) const {
-    return position_ > 0 && position_ <= tokens_.size() && tokens_[position_ - 1].text == text;
-}
-
 TokenStream& TokenStream::mark() {
     mark_ = position_;
     return *this;

@@ -52,7 +52,6 @@ public:
     // whether a parameter-type token remains; otherwise false.
     bool hasNextValue();
     bool isKind(TokenType type) const;
-    bool previousIs(std::string_view text) const;
     TokenStream& mark();
     // Returns to the mark; ConversionError "Not Marked Yet!" without one.
     void reset();

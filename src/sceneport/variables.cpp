@@ -151,16 +151,24 @@ talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run) {
     return talebook::TBLet::create(std::move(attributes));
 }
 
-talebook::CommandPtr convertIncDec(TokenStream& stream, ForwardRun& run) {
-    const char* sign = stream.previousIs("inc") ? " + 1" : " - 1";
+namespace {
+
+// `step` is what the variable's value becomes: " + 1" or " - 1" after its name.
+talebook::CommandPtr stepVariable(TokenStream& stream, ForwardRun& run, const char* step) {
     std::string variable;
     if (!readParams(stream, {{TokenType::numVar, &variable}})) throw ConversionError(badParameters);
 
     std::string name = variableName(variable, run.aliases);
     Attributes attributes;
     attributes.set("name", name);
-    attributes.set("text", name + sign);
+    attributes.set("text", name + step);
     return talebook::TBLet::create(std::move(attributes));
 }
+
+}  // namespace
+
+talebook::CommandPtr convertInc(TokenStream& stream, ForwardRun& run) { return stepVariable(stream, run, " + 1"); }
+
+talebook::CommandPtr convertDec(TokenStream& stream, ForwardRun& run) { return stepVariable(stream, run, " - 1"); }
 
 }  // namespace sceneport

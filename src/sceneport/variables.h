@@ -18,6 +18,7 @@ std::string expressionString(std::string_view literal);
 std::string labelHref(std::string_view label);
 
 talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run);
-talebook::CommandPtr convertIncDec(TokenStream& stream, ForwardRun& run);
+talebook::CommandPtr convertInc(TokenStream& stream, ForwardRun& run);
+talebook::CommandPtr convertDec(TokenStream& stream, ForwardRun& run);
 
 }  // namespace sceneport

@@ -72,8 +72,8 @@ Outcome convertStatement(const std::string& statement, const Definitions& defini
         {"bg", one(convertBg)},         {"ld", one(convertLd)},
         {"cl", [&] { return convertCl(stream, run); }},
         {"bgm", one(convertBgm)},       {"wave", one(convertWave)},
-        {"waveloop", one(convertWave)}, {"dwave", one(convertDwave)},
-        {"dwaveloop", one(convertDwave)}, {"movie", one(convertMovie)},
+        {"waveloop", one(convertWaveloop)}, {"dwave", one(convertDwave)},
+        {"dwaveloop", one(convertDwaveloop)}, {"movie", one(convertMovie)},
         {"wait", one(convertWait)},
     };
 

@@ -203,17 +203,13 @@ TEST(TokenStream, HasMoreAndHasValueSkipSpaces) {
 TEST(TokenStream, CursorOperations) {
     Line line("waveloop \"a\"");
     TokenStream& stream = line.stream;
-    EXPECT_FALSE(stream.previousIs("waveloop"));
     EXPECT_TRUE(stream.isKind(TokenType::symbol));
     EXPECT_EQ(stream.next().text, "waveloop");
-    EXPECT_TRUE(stream.previousIs("waveloop"));
-    EXPECT_FALSE(stream.previousIs("wave"));
     EXPECT_TRUE(stream.isKind(TokenType::space));
     stream.skipSpaces();
     EXPECT_EQ(stream.nextText(TokenType::number), std::nullopt);  // steps past anyway
     EXPECT_FALSE(stream.hasNext());
     EXPECT_FALSE(stream.isKind(TokenType::stringLiteral));
-    EXPECT_TRUE(stream.previousIs("\"a\""));
     EXPECT_THROW(stream.next(), ConversionError);
     EXPECT_THROW(stream.nextText(TokenType::number), ConversionError);
     EXPECT_EQ(stream.position(), line.tokens.size());

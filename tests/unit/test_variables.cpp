@@ -62,8 +62,8 @@ Outcome convertStatement(const std::string& statement) {
     };
     const std::map<std::string, Handler> handlers = {
         {"mov", one(convertMov)},
-        {"inc", one(convertIncDec)},
-        {"dec", one(convertIncDec)},
+        {"inc", one(convertInc)},
+        {"dec", one(convertDec)},
         {"if", one(convertIf)},
         {"goto", [&] { return talebook::CommandList{convertGoto(stream, run)}; }},
         {"tablegoto", [&] { return convertTablegoto(stream, run); }},
