@@ -25,13 +25,13 @@ void appendBreak(CommandList& result) {
     result.push_back(std::make_shared<talebook::Br>());
 }
 
-// Rule A: a text run may be followed by spaces before the line ends.
+// After a text run: spaces before the end of the line still let it end there.
 void breakAfterText(TokenStream& stream, CommandList& result) {
     stream.skipSpaces();
     if (endsLine(stream)) appendBreak(result);
 }
 
-// Rule B: after a ruby or a variable, a space already keeps the line open.
+// After a ruby or a variable: a space already keeps the line open.
 void breakAfterInline(const TokenStream& stream, CommandList& result) {
     if (endsLine(stream)) appendBreak(result);
 }

@@ -160,7 +160,8 @@ private:
         contents_.erase(contents_.begin(), contents_.begin() + static_cast<std::ptrdiff_t>(count));
     }
 
-    // readCommands: a level whose commands fill `target`, emptied first.
+    // Opens a level of commands (contents division, paragraph) whose commands
+    // fill `target`, emptied first.
     void pushCommandsLevel(CommandList& target, CommandPtr built, CommandList* parentList) {
         Level& level = pushLevel(LevelKind::commands);
         target.clear();

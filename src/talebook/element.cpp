@@ -167,13 +167,6 @@ void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& 
 
 }  // namespace
 
-std::string escapeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    appendEscapedText(out, text);
-    return out;
-}
-
 void appendEscapedText(std::string& out, std::string_view text) { appendEscaped(out, text, textNodeBytes); }
 
 void appendEscapedRun(std::string& out, std::string_view text) { appendEscaped(out, text, runBytes); }

@@ -19,7 +19,6 @@ namespace talebook {
 using Attributes = common::OrderedMap;
 
 // A text node: "&", double quote, "'", "<" and ">" as entity references.
-std::string escapeText(std::string_view text);
 void appendEscapedText(std::string& out, std::string_view text);
 
 // The text of a run of message text (Text, Ruby): "&", "<" and ">" as entity

@@ -29,7 +29,8 @@ struct ClosedElement {
     Tag* spent = nullptr;
 };
 
-// fromTag: a command of the class with the tag's attributes.
+// A command of class T with the element's attributes: copied from the tag,
+// or taken from it when the tag is spent.
 template <class T>
 std::shared_ptr<T> fromClosedTag(const ClosedElement& element) {
     if (!element.spent) return T::fromTag(element.tag);

@@ -65,7 +65,11 @@ TEST(Element, EscapeText) {
         {"\xEF\xBF\xBD\xEF\xBC\x81\xEF\xBF", "\xEF\xBF\xBD\xEF\xBC\x81\xEF\xBF"},
         {"\x7F\xC2\x80", "\x7F\xC2\x80"},  // allowed, if discouraged
     };
-    for (const auto& c : cases) EXPECT_EQ(escapeText(c.input), c.expected) << c.input;
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        appendEscapedText(out, c.input);
+        EXPECT_EQ(out, "kept" + c.expected) << c.input;
+    }
 }
 
 TEST(Element, EscapedRunKeepsQuotes) {

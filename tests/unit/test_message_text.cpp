@@ -53,7 +53,7 @@ TEST_P(MessageText, GivesTheCommandsOfTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, MessageText,
     ::testing::Values(
-        // Rule A: a text run ends its line when only spaces or a comment follow.
+        // After a text run, the line ends when only spaces or a comment follow.
         Case{"こんにちは", "Text(こんにちは) br"},
         Case{"こんにちは   ", "Text(こんにちは) br"},
         Case{"こんにちは\t;note", "Text(こんにちは) br TBNop(note)"},
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[名前]「やあ」", "Text(「やあ」) br"},
         Case{"<12あ>テキスト", "Text(テキスト) br"},
         Case{"テキスト<12>", "Text(テキスト)"},
-        // Rule B: after a ruby or a variable a space already keeps the line open.
+        // After a ruby or a variable, a space already keeps the line open.
         Case{"(漢字/かんじ)", "Ruby(漢字/かんじ) br"},
         Case{"(漢字/かんじ) ", "Ruby(漢字/かんじ)"},
         Case{"(漢字/かんじ);c", "Ruby(漢字/かんじ) br TBNop(c)"},
