@@ -3,8 +3,10 @@
 # number of seconds (default 60) on its seed corpus. With 0 seconds each
 # harness only runs every input of its corpus once (a quick regression check).
 # Usage: fuzz/run.sh [seconds] [harness...]
-# Environment: FUZZ_MAX_LEN (default 65536), FUZZ_JOBS (build jobs, default 2),
-# FUZZ_ARGS (more libFuzzer flags).
+# Environment: FUZZ_MAX_LEN (the longest input in bytes; by default 131072 for
+# the document harnesses and 65536 for the script ones: a document takes about
+# twice the bytes of the script it comes from, and the seeds of both reach tens
+# of KB), FUZZ_JOBS (build jobs, default 2), FUZZ_ARGS (more libFuzzer flags).
 # The corpus of a harness is seeded from the end-to-end cases, the examples,
 # fuzz/seeds, the shared script corpus and the regressions of its input kind
 # (fuzz/regressions/<harness>/). A failing input is left as
@@ -16,7 +18,6 @@ seconds=${1:-60}
 shift || true
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_tokenizer fuzz_charset fuzz_reader fuzz_forward fuzz_reverse)
-max_len=${FUZZ_MAX_LEN:-65536}
 shared=../shared/corpus
 
 # The build's output is shown only when it fails, so that a log says why.
@@ -61,9 +62,11 @@ status=0
 for h in "${harnesses[@]}"; do
   case $h in
     fuzz_reader|fuzz_reverse)
-      seed "$h" "${documents[@]}" "${document_regressions[@]}"; dict=fuzz/dict/markup.dict ;;
+      seed "$h" "${documents[@]}" "${document_regressions[@]}"; dict=fuzz/dict/markup.dict
+      max_len=${FUZZ_MAX_LEN:-131072} ;;
     fuzz_tokenizer|fuzz_charset|fuzz_forward)
-      seed "$h" "${scripts[@]}" "${script_regressions[@]}"; dict=fuzz/dict/script.dict ;;
+      seed "$h" "${scripts[@]}" "${script_regressions[@]}"; dict=fuzz/dict/script.dict
+      max_len=${FUZZ_MAX_LEN:-65536} ;;
     *) echo "unknown harness: $h" >&2; exit 2 ;;
   esac
   echo "== $h: ${seconds}s, max_len $max_len"

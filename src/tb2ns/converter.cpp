@@ -20,10 +20,6 @@ std::string_view withoutByteOrderMark(std::string_view bytes) {
     return bytes;
 }
 
-void appendDeclaration(std::string& script, std::string_view name, std::string_view number) {
-    script.append("numalias ").append(name).append(",").append(number).append(lineEnd);
-}
-
 // The visit of one contents division: the aliases it numbers, its lines, and
 // the first error it raised.
 struct Visit {
@@ -84,17 +80,30 @@ private:
 
 // The definition section with every declaration the visit collected, then
 // the start label; the command lines follow it.
-std::string scriptHead(const Visit& visit, const talebook::Talebook& settings) {
-    std::string head;
-    head.append("*define").append(lineEnd).append("linepage").append(lineEnd);
-    for (const std::string& declaration : settingDeclarations(settings)) head.append(declaration).append(lineEnd);
+struct ScriptHead {
+    std::string text;
+    std::size_t lines = 0;
+
+    void addLine(std::string_view line) {
+        text.append(line).append(lineEnd);
+        ++lines;
+    }
+};
+
+ScriptHead scriptHead(const Visit& visit, const talebook::Talebook& settings) {
+    ScriptHead head;
+    head.addLine("*define");
+    head.addLine("linepage");
+    for (const std::string& declaration : settingDeclarations(settings)) head.addLine(declaration);
     if (const std::string underline = visit.visitor.underlineDeclaration(); !underline.empty())
-        head.append(underline).append(lineEnd);
-    for (const std::string& declaration : visit.visitor.channelDeclarations())
-        head.append(declaration).append(lineEnd);
-    for (const auto& [name, number] : visit.numAliases) appendDeclaration(head, name, number);
-    head.append(lineEnd).append("game").append(lineEnd);
-    head.append(lineEnd).append("*start").append(lineEnd);
+        head.addLine(underline);
+    for (const std::string& declaration : visit.visitor.channelDeclarations()) head.addLine(declaration);
+    for (const auto& [name, number] : visit.numAliases)
+        head.addLine(std::string("numalias ").append(name).append(",").append(number));
+    head.addLine({});
+    head.addLine("game");
+    head.addLine({});
+    head.addLine("*start");
     return head;
 }
 
@@ -117,9 +126,12 @@ ReverseOutcome convertDocument(const sceneport::Options& options, std::string_vi
     const Visit& visit = handler.visit();
     if (visit.error) return {ReverseOutcome::Status::notConverted, *visit.error};
     // The command lines already hold the script code page where they need it.
-    script.write(scriptHead(visit, handler.head));
+    const ScriptHead head = scriptHead(visit, handler.head);
+    script.write(head.text);
     script.write(visit.visitor.bodyText());
-    return {};
+    ReverseOutcome outcome;
+    outcome.lines = head.lines + visit.visitor.lineCount();
+    return outcome;
 }
 
 ReverseResult convertDocumentToScript(const sceneport::Options& options, std::string_view bytes) {

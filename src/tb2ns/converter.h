@@ -20,6 +20,9 @@ struct ReverseOutcome {
     };
     Status status = Status::converted;
     std::string message;  // why, in UTF-8
+    // When converted: how many lines the conversion wrote, each ended by
+    // CR LF (the definition section's and the command lines).
+    std::size_t lines = 0;
 
     bool converted() const { return status == Status::converted; }
 };

@@ -379,6 +379,7 @@ void TB2NSVisitor::addLine(std::string_view utf8) {
     encoder_.append(body_, utf8);
     body_ += lineEnd;
     textLineOpen_ = false;
+    ++lineCount_;
 }
 
 // A text line ends in "/" until a break ends it: text that the document does
@@ -392,6 +393,7 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
         encoder_.append(body_, utf8);
     } else {
         encoder_.append(body_, utf8);
+        ++lineCount_;
     }
     body_ += '/';
     body_ += lineEnd;

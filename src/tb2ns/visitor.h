@@ -26,6 +26,10 @@ public:
     std::string underlineDeclaration() const;
     // Every line followed by CR LF.
     const std::string& bodyText() const { return body_; }
+    // How many lines bodyText holds: every line the visitor started (text
+    // that continues a line adds none). A check that the written text holds
+    // no line the visitor did not write compares it with the line ends.
+    std::size_t lineCount() const { return lineCount_; }
     // Room for a body of about this many bytes, so that a long one is not
     // moved (and its memory touched again) as it grows.
     void reserve(std::size_t bytes);
@@ -68,6 +72,7 @@ private:
 
     // The lines written so far, each ended by CR LF, in the script code page.
     std::string body_;
+    std::size_t lineCount_ = 0;
     nscr::CharsetConverter encoder_{nscr::CharsetConverter::Direction::toShiftJis};
     common::OrderedMap channels_;  // channel name -> number text
     bool nonop_;
