@@ -29,6 +29,11 @@ public:
     // void: the last division read is the document's contents.
     virtual void contentsStarted() = 0;
     virtual void add(CommandPtr command) = 0;
+    // True: the commands of a paragraph are handed over as they complete, in
+    // place of the paragraph, for a handler that visits them in order anyway
+    // (a paragraph is never visited itself); a long paragraph is then never
+    // held whole.
+    virtual bool opensParagraphs() const { return false; }
 };
 
 // Reads a document text as Talebook (documentText) does, setting title,

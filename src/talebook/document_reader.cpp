@@ -201,6 +201,12 @@ private:
         case LevelKind::commands: {
             CommandList* parentList = level.list;
             if (tag.name == "p") {
+                if (handler_.opensParagraphs()) {
+                    // The paragraph's commands join the list it stands in.
+                    Level& inner = pushLevel(LevelKind::commands);
+                    inner.list = parentList;
+                    return true;
+                }
                 auto paragraph = std::make_shared<P>();
                 CommandList& children = paragraph->children;
                 pushCommandsLevel(children, std::move(paragraph), parentList);

@@ -55,6 +55,10 @@ public:
         }
     }
 
+    // The visitor visits a paragraph's commands in order, as it visits the
+    // commands around it.
+    bool opensParagraphs() const override { return true; }
+
     const Visit& visit() const { return *visit_; }
     bool sawContents() const { return sawContents_; }
 

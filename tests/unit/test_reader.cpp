@@ -4,6 +4,7 @@
 // nesting.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +200,80 @@ TEST(ReadDocument, HandsTopLevelCommandsOverInOrder) {
     EXPECT_TRUE(document.commands.empty());
     EXPECT_EQ(describe(Talebook(text).commands), "img src=\"x\"; Text(x); tb_nop(x); Text(y)");
 }
+
+// A handler that opens paragraphs receives, in place of each paragraph, the
+// commands a visit of the paragraph would meet, in the same order.
+class OpeningHandler final : public talebook::ContentsHandler {
+public:
+    void contentsStarted() override { events.clear(); }
+    void add(talebook::CommandPtr command) override {
+        if (!events.empty()) events += "; ";
+        events += describe(*command);
+    }
+    bool opensParagraphs() const override { return true; }
+    std::string events;
+};
+
+// The commands of the list as a visit meets them: those of every paragraph
+// (at any depth) in its place.
+std::string describeVisited(const CommandList& commands) {
+    std::string out;
+    for (const auto& command : commands) {
+        const auto* paragraph = dynamic_cast<const talebook::P*>(command.get());
+        std::vector<const Command*> visited;
+        if (paragraph == nullptr) {
+            visited.push_back(command.get());
+        } else {
+            talebook::ParagraphWalk walk(*paragraph);
+            while (auto step = walk.next())
+                if (step->event == talebook::ParagraphWalk::Event::command) visited.push_back(step->command);
+        }
+        for (const Command* each : visited) out += (out.empty() ? "" : "; ") + describe(*each);
+    }
+    return out;
+}
+
+struct OpenedCase {
+    const char* name;
+    std::string body;
+    std::string commands;  // as the handler receives them
+};
+
+void PrintTo(const OpenedCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadDocumentOpeningParagraphs : public testing::TestWithParam<OpenedCase> {};
+
+TEST_P(ReadDocumentOpeningParagraphs, HandsOverTheCommandsAVisitMeets) {
+    const OpenedCase& c = GetParam();
+    const std::string text = inContents(c.body);
+    Talebook document;
+    OpeningHandler handler;
+    talebook::readDocument(text, document, handler);
+    EXPECT_EQ(handler.events, c.commands);
+    EXPECT_EQ(handler.events, describeVisited(Talebook(text).commands));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadDocumentOpeningParagraphs,
+    testing::Values(
+        OpenedCase{"flat", "a<br />b", "Text(a); br; Text(b)"},
+        OpenedCase{"paragraph", "a<p>b<br />c</p>d", "Text(a); Text(b); br; Text(c); Text(d)"},
+        OpenedCase{"nested", "<p>a<p>b<p>c</p>d</p></p>e", "Text(a); Text(b); Text(c); Text(d); Text(e)"},
+        OpenedCase{"empty paragraphs", "<p></p><p><p></p></p>a", "Text(a)"},
+        OpenedCase{"unclosed", "<p>a<p>b", "Text(a); Text(b)"},
+        OpenedCase{"stray end tags", "<p>a</p></p></p>b", "Text(a); Text(b)"},
+        OpenedCase{"comment in a paragraph", "<p>x<tb_nop>x</tb_nop></p>x", "Text(x); tb_nop(x); Text(x)"},
+        OpenedCase{"comment around a paragraph", "<tb_nop>x<p>x</p></tb_nop>",
+                   "Text(x); Text(x); tb_nop(x<p>x</p>)"},
+        OpenedCase{"choice and ruby in a paragraph",
+                   "<p><nav><h1>Q</h1><a href=\"#a\">A</a></nav><ruby><rb>漢</rb><rt>かん</rt></ruby></p>",
+                   "nav[h1 (Q); a href=\"#a\" (A)]; ruby[漢||かん]"}),
+    [](const testing::TestParamInfo<OpenedCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 struct DocumentCase {
     const char* name;
