@@ -447,6 +447,7 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
             // Half-width text goes on, as written, on a line of its own that
             // starts with a backquote; the line before it goes on to it.
             out += "/\r\n`";
+            ++lineCount_;
             lineHead_ = LineHead::halfWidth;
             halfWidthOpen_ = true;
             if (endsHalfWidthText(text, i)) appendFullWidth(out, c);
