@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/line_ends.h"
 #include "talebook/commands.h"
 #include "talebook/document.h"
 #include "talebook/element.h"
@@ -57,14 +58,6 @@ std::size_t countBlankLines(std::string_view text) {
             i = text.find('\n', j);
         }
     }
-    return count;
-}
-
-// The line ends in a run of white space (CR LF counts once).
-std::size_t countLineEnds(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++count;
     return count;
 }
 
@@ -371,7 +364,7 @@ private:
         }
         const bool afterRuby =
             !contents_.empty() && dynamic_cast<const Ruby*>(contents_.back().get()) != nullptr;
-        const std::size_t count = afterRuby ? countLineEnds(space) : countBlankLines(space);
+        const std::size_t count = afterRuby ? common::countLineEnds(space) : countBlankLines(space);
         for (std::size_t i = 0; i < count; ++i) {
             contents_.push_back(std::make_shared<Blank>());
             handOver(1);

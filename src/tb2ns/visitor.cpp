@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/line_ends.h"
 #include "common/numbers.h"
 #include "import/nscr/charset.h"
 #include "talebook/correspondences.h"
@@ -478,10 +479,8 @@ void TB2NSVisitor::visit(const talebook::Text& command) {
          lineEnd = text.find_first_of("\r\n")) {
         if (lineEnd > 0) appendTextRun(text.substr(0, lineEnd));
         std::size_t end = lineEnd;
-        std::size_t lineEnds = 0;
-        for (; end < text.size() && isWhiteSpace(text[end]); ++end)
-            if (text[end] == '\n' || (text[end] == '\r' && (end + 1 == text.size() || text[end + 1] != '\n')))
-                ++lineEnds;
+        while (end < text.size() && isWhiteSpace(text[end])) ++end;
+        const std::size_t lineEnds = common::countLineEnds(text, lineEnd, end);
         for (std::size_t i = 0; i < lineEnds; ++i) visit(talebook::Blank());
         text.remove_prefix(end);
         if (text.empty()) return;
