@@ -6,12 +6,13 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "common/join.h"
+#include "common/reports.h"
 #include "console_report.h"
 #include "script_files.h"
 #include "sceneport/converter.h"
@@ -68,47 +69,36 @@ constexpr std::array<OptionSpec, 9> optionSpecs{{
 // They go to standard error, one line each.
 namespace wording {
 
-std::string join(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (std::string_view piece : pieces) text += piece;
-    return text;
-}
+std::string unknownOption(std::string_view argument) { return common::join({"unknown option ", argument}); }
 
-std::string unknownOption(std::string_view argument) { return join({"unknown option ", argument}); }
+std::string givenTwice(std::string_view longName) { return common::join({"--", longName, " given twice"}); }
 
-std::string givenTwice(std::string_view longName) { return join({"--", longName, " given twice"}); }
-
-std::string needsValue(std::string_view longName) { return join({"--", longName, " needs a value"}); }
+std::string needsValue(std::string_view longName) { return common::join({"--", longName, " needs a value"}); }
 
 std::string underlineValues() { return "--underline takes top, middle or bottom"; }
 
 // A short option followed by its value as a separate argument: the value
 // would be taken as the input instead.
 std::string valueNotAttached(std::string_view shortName, std::string_view longName, std::string_view value) {
-    return join({"-", shortName, " takes its value attached (-", shortName, value, ") or as --", longName, "=", value});
+    return common::join({"-", shortName, " takes its value attached (-", shortName, value, ") or as --", longName, "=", value});
 }
 
 std::string leftOver(std::string_view argument) {
-    return join({"only one input can be given: ", argument, " is left over"});
+    return common::join({"only one input can be given: ", argument, " is left over"});
 }
 
 std::string defaultOutputExists(std::string_view path) {
-    return join({path, " already exists and is not replaced by default; name it with --output=", path,
+    return common::join({path, " already exists and is not replaced by default; name it with --output=", path,
                  " to replace it"});
 }
 
 std::string outputIsInput(std::string_view output, std::string_view input) {
-    return join({"the output ", output, " is the input ", input, "; it is not replaced"});
-}
-
-// The line a forward conversion stopped at, named by its file and the line there.
-std::string lineFailed(std::string_view where, std::string_view message) {
-    return join({where, ": error: ", message});
+    return common::join({"the output ", output, " is the input ", input, "; it is not replaced"});
 }
 
 std::string standardOutputFailed(int error) {
     std::string text = "cannot write the standard output";
-    if (error != 0) text += join({": ", std::strerror(error)});
+    if (error != 0) text += common::join({": ", std::strerror(error)});
     return text;
 }
 
@@ -321,7 +311,7 @@ bool resultWhole(const tb2ns::ReverseOutcome& outcome) { return outcome.converte
 void warnOnStandardError(const ForwardOutcome& outcome, const Options& options, std::ostream& err,
                          ConsoleEncoding console) {
     for (const RefusedLine& line : refusedLines(outcome))
-        err << consoleText(wording::lineFailed(nameOfLine(options, line.lineNumber), line.message), console) << "\n";
+        err << consoleText(common::errorReport(nameOfLine(options, line.lineNumber), line.message), console) << "\n";
     if (outcome.documentWritten() && !outcome.dropped.empty())
         err << consoleText(droppedContentWarnings(outcome.dropped, options), console);
 }
@@ -398,8 +388,8 @@ int runReverse(CommandLine& line, const std::string& programDirectory, std::ostr
 // go with the options, a NUL byte that cuts it short is warned of first.
 int runForwardOn(const ScriptText& script, CommandLine& line, std::ostream& out, std::ostream& err,
                  ConsoleEncoding console, const Conversions& conversions) {
-    warnOfNul(script.bytes(), script.pieces(), err);
     const ScriptLocator locator(script.bytes(), script.pieces());
+    warnOfNul(script.bytes(), script.pieces(), locator, err);
     line.options.scriptEncoding = script.encoding();
     line.options.nameLine = [&locator](std::size_t number) { return formatLocation(locator.locate(number)); };
     return runConversion(line.options, script.bytes(), out, err, console, conversions.forward, documentForConsole);
@@ -517,7 +507,7 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     try {
         exitCode = run(args, out, err, console, conversions, programDirectory);
     } catch (const std::exception& error) {
-        out << "error: " << consoleText(error.what(), console) << "\n";
+        out << errorLine(error.what(), console);
         exitCode = 1;
     }
     // What was printed may still wait in a buffer: a full disk, a closed

@@ -2,16 +2,11 @@
 
 #include <sstream>
 
+#include "common/reports.h"
 #include "import/nscr/token.h"
 
 namespace sceneport {
 namespace {
-
-// The words of an input that cannot be read, as every other error of the run
-// is printed.
-std::string errorLine(const std::string& message, ConsoleEncoding encoding) {
-    return "error: " + consoleText(message, encoding) + "\n";
-}
 
 // The report of one refused line.
 void reportLine(std::ostringstream& report, const RefusedLine& line, ConsoleEncoding encoding) {
@@ -31,6 +26,10 @@ void reportLine(std::ostringstream& report, const RefusedLine& line, ConsoleEnco
 }
 
 }  // namespace
+
+std::string errorLine(std::string_view message, ConsoleEncoding encoding) {
+    return common::errorReport({}, consoleText(message, encoding)) + "\n";
+}
 
 std::vector<RefusedLine> refusedLines(const ForwardOutcome& outcome) {
     switch (outcome.status) {

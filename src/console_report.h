@@ -4,6 +4,7 @@
 // (and with keep-going, a document that keeps such lines as tb_nop),
 // 1 an input that cannot be read.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_encoding.h"
@@ -11,6 +12,10 @@
 #include "tb2ns/converter.h"
 
 namespace sceneport {
+
+// An error that names no line (an input that cannot be read, a file that
+// cannot be written) as the console shows it, line end included.
+std::string errorLine(std::string_view message, ConsoleEncoding encoding);
 
 // The lines a forward outcome reports: the one that stopped the run, or
 // every line kept as a tb_nop; none for a converted outcome.

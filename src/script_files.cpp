@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <system_error>
 
 #include "common/file_io.h"
+#include "common/join.h"
+#include "common/line_ends.h"
+#include "common/reports.h"
 #include "import/nscr/charset.h"
 
 namespace sceneport {
@@ -15,32 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string join(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (std::string_view piece : pieces) text += piece;
-    return text;
-}
-
-std::string scriptCut(const ScriptLocation& location, std::size_t bytesLeft, std::size_t filesLeft) {
-    std::string text = join({formatLocation(location), ": warning: a NUL byte ends the script here; the ",
-                             std::to_string(bytesLeft), " bytes after it"});
+// What a NUL byte that ends the script leaves out, in bytes and in later files.
+std::string nulCut(std::size_t bytesLeft, std::size_t filesLeft) {
+    std::string text =
+        common::join({"a NUL byte ends the script here; the ", std::to_string(bytesLeft), " bytes after it"});
     if (filesLeft > 0)
-        text += join({" (", std::to_string(filesLeft), filesLeft == 1 ? " later file)" : " later files)"});
+        text += common::join({" (", std::to_string(filesLeft), filesLeft == 1 ? " later file)" : " later files)"});
     return text + " are left out";
 }
 
 bool endsWithLineEnd(std::string_view text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-
-// The line ends among text[from, to): LF, and CR but for the CR of a CR LF.
-std::size_t lineEndsBetween(std::string_view text, std::size_t from, std::size_t to) {
-    std::size_t count = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        if (text[i] == '\n') ++count;
-        else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++count;
-    }
-    return count;
 }
 
 }  // namespace
@@ -58,8 +45,8 @@ namespace {
 std::vector<std::string> numberedNames(std::string_view extension) {
     std::vector<std::string> names;
     for (int n = 0; n < 100; ++n) {
-        names.push_back(join({std::to_string(n), extension}));
-        if (n < 10) names.push_back(join({"0", std::to_string(n), extension}));
+        names.push_back(common::join({std::to_string(n), extension}));
+        if (n < 10) names.push_back(common::join({"0", std::to_string(n), extension}));
     }
     return names;
 }
@@ -172,21 +159,22 @@ ScriptText ScriptText::fromFile(const std::string& path, std::string name) {
     } else {
         text.file_ = std::make_unique<common::FileContents>(path);
     }
-    const FileEncoding found = encodingOf(name, text.bytes());
-    text.encoding_ = found.encoding;
-    text.skipped_ = found.markBytes;
-    text.pieces_.push_back({std::move(name), 0, text.bytes().size()});
+    text.takeAsOneFile(std::move(name));
     return text;
 }
 
 ScriptText ScriptText::fromBytes(std::string bytes, std::string name) {
     ScriptText text;
     text.owned_ = std::move(bytes);
-    const FileEncoding found = encodingOf(name, text.owned_);
-    text.encoding_ = found.encoding;
-    text.skipped_ = found.markBytes;
-    text.pieces_.push_back({std::move(name), 0, text.bytes().size()});
+    text.takeAsOneFile(std::move(name));
     return text;
+}
+
+void ScriptText::takeAsOneFile(std::string name) {
+    const FileEncoding found = encodingOf(name, bytes());
+    encoding_ = found.encoding;
+    skipped_ = found.markBytes;
+    pieces_.push_back({std::move(name), 0, bytes().size()});
 }
 
 ScriptText ScriptText::fromFolder(const std::vector<std::string>& paths) {
@@ -226,45 +214,48 @@ ScriptText ScriptText::fromFolder(const std::vector<std::string>& paths) {
     return text;
 }
 
-void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, std::ostream& err) {
+void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, const ScriptLocator& locator,
+               std::ostream& err) {
     const void* found = std::memchr(bytes.data(), '\0', bytes.size());
     if (!found) return;
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
     std::size_t index = 0;
     while (index + 1 < pieces.size() && pieces[index + 1].start <= at) ++index;
-    const InputPiece& piece = pieces[index];
-    const std::size_t line = 1 + lineEndsBetween(bytes, piece.start, at);
-    std::size_t left = piece.start + piece.size - at - 1;
+    std::size_t left = pieces[index].start + pieces[index].size - at - 1;
     for (std::size_t later = index + 1; later < pieces.size(); ++later) left += pieces[later].size;
-    err << scriptCut({piece.name, line}, left, pieces.size() - index - 1) << "\n";
+    const ScriptLocation location = locator.locate(1 + common::countLineEnds(bytes, 0, at));
+    err << common::warningReport(formatLocation(location), nulCut(left, pieces.size() - index - 1)) << "\n";
 }
 
 std::string formatLocation(const ScriptLocation& location) {
     if (location.file.empty()) return "line " + std::to_string(location.line);
-    return join({location.file, ":", std::to_string(location.line)});
+    return common::join({location.file, ":", std::to_string(location.line)});
 }
 
 ScriptLocator::ScriptLocator(std::string_view joined, const std::vector<InputPiece>& pieces) {
     std::size_t counted = 0;  // bytes whose line ends are counted
     std::size_t lineEnds = 0;
     for (const auto& piece : pieces) {
-        lineEnds += lineEndsBetween(joined, counted, piece.start);
+        lineEnds += common::countLineEnds(joined, counted, piece.start);
         counted = piece.start;
-        starts_.push_back({piece.name, lineEnds + 1});
+        // A file that starts with the LF of a CR LF whose CR ends the file
+        // before starts inside that file's last line: its own first line is
+        // that line end alone, and the first line that begins in it is its
+        // second.
+        const bool startsInsideLine =
+            piece.start > 0 && piece.size > 0 && joined[piece.start - 1] == '\r' && joined[piece.start] == '\n';
+        if (startsInsideLine) starts_.push_back({piece.name, lineEnds + 2, 2});
+        else starts_.push_back({piece.name, lineEnds + 1, 1});
     }
 }
 
 ScriptLocation ScriptLocator::locate(std::size_t joinedLine) const {
-    // A file that starts inside a line (after a CR that the next file's LF
-    // completes) shares its first line with the file before, where that line
-    // begins.
-    auto at = std::lower_bound(starts_.begin(), starts_.end(), joinedLine,
-                               [](const FileStart& start, std::size_t line) { return start.firstLine < line; });
-    if (at == starts_.end() || at->firstLine != joinedLine) {
-        if (at == starts_.begin()) return {std::string(), joinedLine};
-        --at;
-    }
-    return {at->file, joinedLine - at->firstLine + 1};
+    // The line lies in the last file that a line at or before it begins in.
+    auto after = std::upper_bound(starts_.begin(), starts_.end(), joinedLine,
+                                  [](std::size_t line, const FileStart& start) { return line < start.firstLine; });
+    if (after == starts_.begin()) return {std::string(), joinedLine};
+    --after;
+    return {after->file, joinedLine - after->firstLine + after->lineInFile};
 }
 
 }  // namespace sceneport

@@ -85,6 +85,9 @@ public:
 
 private:
     ScriptText() = default;
+    // The bytes held are one file's, named `name`: its character set, the
+    // byte order mark to skip and its one piece.
+    void takeAsOneFile(std::string name);
 
     std::unique_ptr<common::FileContents> file_;  // a single file's bytes, unless copied
     std::string owned_;                           // the bytes otherwise
@@ -92,10 +95,6 @@ private:
     ScriptEncoding encoding_ = ScriptEncoding::shiftJis;
     std::vector<InputPiece> pieces_;
 };
-
-// The script ends at its first NUL byte: says on `err` where, and how much of
-// the input is left out, since in a folder that can be every later file.
-void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, std::ostream& err);
 
 // A line of the script files: the file as reports name it, and the line in
 // that file counted from 1.
@@ -124,9 +123,16 @@ public:
 private:
     struct FileStart {
         std::string file;
-        std::size_t firstLine;  // in the joined input, from 1
+        std::size_t firstLine;   // the first line that begins in the file, in the joined input, from 1
+        std::size_t lineInFile;  // that line in the file: 2 for a file that starts inside a line
     };
     std::vector<FileStart> starts_;
 };
+
+// The script ends at its first NUL byte: says on `err` where (`locator` names
+// the line, from `pieces` of `bytes`), and how much of the input is left out,
+// since in a folder that can be every later file.
+void warnOfNul(std::string_view bytes, const std::vector<InputPiece>& pieces, const ScriptLocator& locator,
+               std::ostream& err);
 
 }  // namespace sceneport

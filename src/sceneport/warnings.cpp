@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "common/reports.h"
+
 namespace sceneport {
 namespace {
 
@@ -18,33 +20,43 @@ std::string nameOfLine(const Options& options, std::size_t lineNumber) {
 
 void warnConditionalCommandsLeftOut(std::ostream* warnings, const Options& options, std::size_t lineNumber) {
     if (!warnings) return;
-    *warnings << nameOfLine(options, lineNumber)
-              << ": warning: the commands after the condition are left out (a document can only make a jump "
-                 "conditional)\n";
+    *warnings << common::warningReport(nameOfLine(options, lineNumber),
+                                       "the commands after the condition are left out (a document can only make a "
+                                       "jump conditional)")
+              << "\n";
 }
 
 std::string droppedContentWarnings(const DroppedContent& dropped, const Options& options) {
     auto location = [&options](std::size_t lineNumber) { return nameOfLine(options, lineNumber); };
-    std::ostringstream text;
-    for (const DroppedWord& word : dropped.words)
-        text << "warning: \"" << word.word << "\" gives no document element: left out " << times(word.count)
-             << ", first at " << location(word.firstLine) << "\n";
-    if (dropped.asciiTextLines > 0)
-        text << "warning: half-width text inside Japanese text is left out on " << lines(dropped.asciiTextLines)
-             << ", first at " << location(dropped.firstAsciiTextLine) << ": \"" << dropped.firstAsciiText << "\"\n";
-    if (dropped.linesWithoutBody > 0) {
-        text << "warning: the script gives no document command: ";
-        if (dropped.gameLine == 0) {
-            text << "no \"game\" line ends the definitions";
-        } else {
-            text << "no \"*start\" line follows \"game\" (" << location(dropped.gameLine) << ")";
-            if (dropped.startBeforeGameLine > 0)
-                text << "; \"*start\" stands before it (" << location(dropped.startBeforeGameLine) << ")";
-        }
-        text << "; " << lines(dropped.linesWithoutBody) << " with content "
-             << (dropped.linesWithoutBody == 1 ? "is" : "are") << " left out\n";
+    std::string text;
+    auto warn = [&text](const std::ostringstream& words) { text += common::warningReport({}, words.str()) + "\n"; };
+    for (const DroppedWord& word : dropped.words) {
+        std::ostringstream words;
+        words << "\"" << word.word << "\" gives no document element: left out " << times(word.count) << ", first at "
+              << location(word.firstLine);
+        warn(words);
     }
-    return text.str();
+    if (dropped.asciiTextLines > 0) {
+        std::ostringstream words;
+        words << "half-width text inside Japanese text is left out on " << lines(dropped.asciiTextLines)
+              << ", first at " << location(dropped.firstAsciiTextLine) << ": \"" << dropped.firstAsciiText << "\"";
+        warn(words);
+    }
+    if (dropped.linesWithoutBody > 0) {
+        std::ostringstream words;
+        words << "the script gives no document command: ";
+        if (dropped.gameLine == 0) {
+            words << "no \"game\" line ends the definitions";
+        } else {
+            words << "no \"*start\" line follows \"game\" (" << location(dropped.gameLine) << ")";
+            if (dropped.startBeforeGameLine > 0)
+                words << "; \"*start\" stands before it (" << location(dropped.startBeforeGameLine) << ")";
+        }
+        words << "; " << lines(dropped.linesWithoutBody) << " with content "
+              << (dropped.linesWithoutBody == 1 ? "is" : "are") << " left out";
+        warn(words);
+    }
+    return text;
 }
 
 }  // namespace sceneport

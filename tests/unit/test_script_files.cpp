@@ -135,7 +135,7 @@ TEST_F(ScriptFilesTest, MixedFolderPiecesAndNul) {
     EXPECT_EQ(bytes.substr(pieces[2].start, pieces[2].size), "日本" + std::string("\0", 1) + sjis + "\n");
     EXPECT_EQ(bytes.substr(pieces[3].start, pieces[3].size), sjis + "\n");
     std::ostringstream warned;
-    sceneport::warnOfNul(bytes, pieces, warned);
+    sceneport::warnOfNul(bytes, pieces, sceneport::ScriptLocator(bytes, pieces), warned);
     EXPECT_EQ(warned.str(), "2.txt:1: warning: a NUL byte ends the script here; the " +
                                 std::to_string(sjis.size() * 2 + 2) + " bytes after it (1 later file) are left out\n");
 }
@@ -216,6 +216,11 @@ TEST(ScriptLocator, NamesTheFileAndTheLineInIt) {
         // the line belongs to the first file, the next file's lines follow on.
         {"a CR LF cut between two files",
          {{"00.txt", "a\r"}, {"01.txt", "\nb\nc\n"}}, {{1, "00.txt:1"}, {2, "01.txt:2"}, {3, "01.txt:3"}}},
+        {"a CR LF cut between two files after the first file's first line",
+         {{"00.txt", "a\nb\r"}, {"01.txt", "\nc\n"}, {"02.txt", "d\n"}},
+         {{1, "00.txt:1"}, {2, "00.txt:2"}, {3, "01.txt:2"}, {4, "02.txt:1"}}},
+        {"a file of the LF of a CR LF alone",
+         {{"00.txt", "a\r"}, {"01.txt", "\n"}, {"02.txt", "b\n"}}, {{1, "00.txt:1"}, {2, "02.txt:1"}}},
         {"a file of one line end", {{"00.txt", "a\n"}, {"01.txt", "\n"}, {"02.txt", "b\n"}},
          {{1, "00.txt:1"}, {2, "01.txt:1"}, {3, "02.txt:1"}}},
     };
@@ -224,6 +229,33 @@ TEST(ScriptLocator, NamesTheFileAndTheLineInIt) {
         const Joined joined = join(c.files);
         const ScriptLocator locator(joined.bytes, joined.pieces);
         for (const auto& [line, named] : c.lines) EXPECT_EQ(formatLocation(locator.locate(line)), named) << line;
+    }
+}
+
+// The NUL byte that ends the script is named by the file and line it stands
+// in, as a conversion error there would be, with what it leaves out.
+TEST(ScriptLocator, NamesWhereANulByteEndsTheScript) {
+    const std::string nul(1, '\0');
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string warning;
+    } cases[] = {
+        {"no NUL byte", {{"00.txt", "a\n"}, {"01.txt", "b\n"}}, ""},
+        {"in a later file", {{"00.txt", "a\n"}, {"01.txt", "b\r\nc" + nul + "d\r\n"}},
+         "01.txt:2: warning: a NUL byte ends the script here; the 3 bytes after it are left out\n"},
+        {"before later files", {{"0.txt", "a" + nul + "b\n"}, {"1.txt", "c\n"}, {"2.txt", "d\n"}},
+         "0.txt:1: warning: a NUL byte ends the script here; the 6 bytes after it (2 later files) are left out\n"},
+        {"in the line a CR LF cut between two files ends",
+         {{"00.txt", "a\nb" + nul + "\r"}, {"01.txt", "\nc\n"}},
+         "00.txt:2: warning: a NUL byte ends the script here; the 4 bytes after it (1 later file) are left out\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Joined joined = join(c.files);
+        std::ostringstream warned;
+        sceneport::warnOfNul(joined.bytes, joined.pieces, ScriptLocator(joined.bytes, joined.pieces), warned);
+        EXPECT_EQ(warned.str(), c.warning);
     }
 }
 
