@@ -365,11 +365,8 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
         std::string label = "*";
         label += *command.id();
         addLine(label);
-    } else if (textLineOpen_) {
-        // The break is the end of the text line: it needs no "/" to go on.
-        body_.erase(body_.size() - lineEnd.size() - 1, 1);
-        textLineOpen_ = false;
     }
+    // The break is the end of the text line that is open, if any.
     continuing_ = false;
 }
 
@@ -379,27 +376,27 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
 void TB2NSVisitor::addLine(std::string_view utf8) {
     encoder_.append(body_, utf8);
     body_ += lineEnd;
-    textLineOpen_ = false;
     ++lineCount_;
+    rubyEndsLine_ = false;
 }
 
-// A text line ends in "/" until a break ends it: text that the document does
-// not break (it stood before a click wait, a page wait or a command) would
-// otherwise gain a line break when the script is read.
+// Text goes on on the open text line while the document does not break it.
+// A text line never ends in "/" (go on to the next line without a break): the
+// engine refuses that under "linepage", which every script written here
+// declares. So text that the document does not break (it stood before a
+// click wait, a page wait or a command) comes back with a line break there.
 void TB2NSVisitor::appendText(std::string_view utf8) {
     if (continuing_ && !body_.empty()) {
-        // Every line has its line end (and an open text line its "/"); the
-        // text goes on before them.
-        body_.resize(body_.size() - lineEnd.size() - (textLineOpen_ ? 1 : 0));
+        // Every line has its line end; the text goes on before it.
+        body_.resize(body_.size() - lineEnd.size());
         encoder_.append(body_, utf8);
     } else {
         encoder_.append(body_, utf8);
         ++lineCount_;
     }
-    body_ += '/';
     body_ += lineEnd;
-    textLineOpen_ = true;
     continuing_ = true;
+    rubyEndsLine_ = false;
 }
 
 // The document's own text for the open text line. The engine reads a line
@@ -409,8 +406,8 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
 // command, a comment or a text control. So a line whose text holds any
 // half-width mark starts with the backquote; where a full-width line is
 // already open, the text goes on on a line of its own that starts with a
-// backquote (the line before ends in "/", so the two show as one), or, on a
-// line that must stay one, is written full-width. A
+// backquote (the script shows a line break there: no line may end in "/"),
+// or, on a line that must stay one, is written full-width. A
 // NUL inside the text continues it, without the indentation that follows.
 void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool oneLine) {
     bool afterBreak = false;
@@ -446,8 +443,9 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
             else out.push_back(c);
         } else if (!blank && !oneLine && isHalfWidthMark(c) && lineHead_ == LineHead::fullWidth) {
             // Half-width text goes on, as written, on a line of its own that
-            // starts with a backquote; the line before it goes on to it.
-            out += "/\r\n`";
+            // starts with a backquote.
+            out += lineEnd;
+            out.push_back('`');
             ++lineCount_;
             lineHead_ = LineHead::halfWidth;
             halfWidthOpen_ = true;
@@ -471,8 +469,10 @@ void TB2NSVisitor::leaveHalfWidthText(std::string& out) {
 
 // A line end in a text run is where a line of the document ended: the script
 // had its text line end without a break ("/", "@" or "\\") and empty lines
-// before the next line, one per line end. The text after them starts a line
-// of its own, so the engine never reads it as part of a command.
+// before the next line. The first line end after text ends the script line
+// written for it (the line cannot go on to the next one); every other line
+// end is an empty line. The text after them starts a line of its own, so the
+// engine never reads it as part of a command.
 void TB2NSVisitor::visit(const talebook::Text& command) {
     std::string_view text = command.text();
     for (std::size_t lineEnd = text.find_first_of("\r\n"); lineEnd != std::string_view::npos;
@@ -480,7 +480,11 @@ void TB2NSVisitor::visit(const talebook::Text& command) {
         if (lineEnd > 0) appendTextRun(text.substr(0, lineEnd));
         std::size_t end = lineEnd;
         while (end < text.size() && isWhiteSpace(text[end])) ++end;
-        const std::size_t lineEnds = common::countLineEnds(text, lineEnd, end);
+        std::size_t lineEnds = common::countLineEnds(text, lineEnd, end);
+        if (continuing_ && lineEnds > 0) {
+            --lineEnds;
+            continuing_ = false;
+        }
         for (std::size_t i = 0; i < lineEnds; ++i) visit(talebook::Blank());
         text.remove_prefix(end);
         if (text.empty()) return;
@@ -519,6 +523,7 @@ void TB2NSVisitor::visit(const talebook::Ruby& command) {
     ruby += rubyPart(command.reading);
     ruby += ')';
     appendText(ruby);
+    rubyEndsLine_ = true;
 }
 
 void TB2NSVisitor::visit(const talebook::Nav& command) {
@@ -656,8 +661,16 @@ void TB2NSVisitor::visit(const talebook::Input& command) {
 }
 
 void TB2NSVisitor::visit(const talebook::Blank&) {
+    // The reading gives the line end after a ruby as an empty line: there it
+    // ends the text line that the ruby closes.
+    if (rubyEndsLine_ && continuing_) {
+        rubyEndsLine_ = false;
+        lineHead_ = LineHead::open;
+        continuing_ = false;
+        return;
+    }
     // An empty line gives an empty line, and text after it starts a line of
-    // its own: a text line before it that no break ended goes on to that text.
+    // its own.
     addLine({});
     lineHead_ = LineHead::open;
     continuing_ = false;

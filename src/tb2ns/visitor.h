@@ -83,8 +83,8 @@ private:
     // On a line of half-width head: the text written last stands after a
     // backquote that no later one has closed.
     bool halfWidthOpen_ = false;
-    // The last line is text that no break has ended yet: it ends in "/".
-    bool textLineOpen_ = false;
+    // The open text line ends with a ruby, and nothing came after it yet.
+    bool rubyEndsLine_ = false;
     // The row (0 to 2) of the first picture given by position code.
     std::optional<std::size_t> pictureRow_;
     nscr::AliasTable& numAliases_;

@@ -21,6 +21,7 @@
 #include "import/nscr/charset.h"
 #include "talebook/commands.h"
 #include "talebook/document.h"
+#include "document_breaks.h"
 #include "xml_check.h"
 
 namespace {
@@ -45,7 +46,8 @@ struct CorpusCase {
     // The script has no body after "game" and "*start": its document holds
     // no command.
     bool emptyDocument = false;
-    // The document comes back byte for byte.
+    // The document comes back byte for byte (otherwise with line breaks
+    // added after text lines that the document does not break).
     bool identical = false;
 };
 
@@ -57,21 +59,21 @@ const CorpusCase cases[] = {
     // The English text "courtroom #1": "#" starts a colour, which takes six
     // hexadecimal digits.
     {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 113: the format of color is #[0-9a-fA-F]{6}"},
-    {"ace-higurashi-attorney/original-ja/0.txt", 0, "", false, true},
+    {"ace-higurashi-attorney/original-ja/0.txt", 0, ""},
     // "bg #aa8844,10,1000": a colour where the picture file must stand.
     {"nscr-official-samples/avg-customize/0.txt", 10, "line 84: " + badParameters},
     {"nscr-official-samples/button-demo/0.txt", 10, "line 4: " + badParameters},
-    {"nscr-official-samples/csv/00.txt", 0, "", false, true},
-    {"nscr-official-samples/defsub/0.txt", 0, "", false, true},
-    {"nscr-official-samples/menu-exbtn/0.txt", 0, "", false, true},
+    {"nscr-official-samples/csv/00.txt", 0, ""},
+    {"nscr-official-samples/defsub/0.txt", 0, ""},
+    {"nscr-official-samples/menu-exbtn/0.txt", 0, ""},
     {"nscr-official-samples/tategaki/0.txt", 10, "line 97: " + badParameters},
-    {"nscr-official-samples/textbutton2/00.txt", 0, "", false, true},
+    {"nscr-official-samples/textbutton2/00.txt", 0, ""},
     // "bg white,10,500": a colour name where the picture file must stand.
     {"onscripter-en-test/0.breakup.txt", 10, "line 23: " + badParameters},
-    {"onscripter-en-test/0.color.txt", 0, "", false, true},
+    {"onscripter-en-test/0.color.txt", 0, ""},
     // "bg #AACCDD,10,800".
     {"onscripter-en-test/0.hana.txt", 10, "line 12: " + badParameters},
-    {"onscripter-en-test/0.jponly.txt", 0, "", false, true},
+    {"onscripter-en-test/0.jponly.txt", 0, ""},
     // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
     // and "!" followed by "!" is no text control.
     {"onscripter-en-test/00.txt", 1, "error: 192: input 'd', 's', 'sd', 'w' follow '!'"},
@@ -165,7 +167,16 @@ TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
     EXPECT_EQ(sceneport::testing::xmlWellFormednessError(documentAgain), "");
     if (c.identical) {
         EXPECT_EQ(documentAgain, document);
+    } else {
+        EXPECT_NE(documentAgain, document) << "comes back byte for byte: mark it identical";
+        EXPECT_EQ(sceneport::testing::withoutBreaks(documentAgain), sceneport::testing::withoutBreaks(document));
+        EXPECT_EQ(sceneport::testing::emptyLines(documentAgain), sceneport::testing::emptyLines(document));
     }
+    // What the first way back lost, it lost once: a second one keeps the
+    // document as it is.
+    ASSERT_EQ(run({"-x", path("again.html"), "--output=" + path("01.txt")}).exitCode, 0);
+    ASSERT_EQ(run({path("01.txt"), "--output=" + path("third.html")}).exitCode, 0);
+    EXPECT_EQ(common::readWholeFile(path("third.html")), documentAgain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(cases),

@@ -251,7 +251,7 @@ TEST_F(HostileTest, MillionNestedUnknownElementsConvertBack) {
     write("main.html", documentWith(repeat("<x>", 1000000) + "deep" + repeat("</x>", 1000000) + "\r\n"));
     const RunResult reverse = run({"-x", "main.html"});
     ASSERT_EQ(reverse.exitCode, 0) << reverse.out.substr(0, 500);
-    EXPECT_EQ(read("00.txt"), reverseHead + "`deep/\r\n");
+    EXPECT_EQ(read("00.txt"), reverseHead + "`deep\r\n");
 }
 
 // --- Nothing lost on failure ---------------------------------------------

@@ -202,7 +202,7 @@ protected:
 };
 
 const std::string closingDocument = documentWith("\t\t\tBye<tb_close />\r\n");
-const std::string closingScript = scriptWith("", "`Bye/\r\nend\r\n");
+const std::string closingScript = scriptWith("", "`Bye\r\nend\r\n");
 
 TEST_F(ConvertDocumentTest, WritesTheScriptReplacingAnOldFile) {
     writeOutput("old contents that are longer than the new script, longer still");
@@ -259,7 +259,7 @@ TEST(ReverseTest, DeeplyNestedParagraphsConvert) {
     sceneport::Options options;
     const Reversed result = reverse(options, documentWith(open + "<img src=\"a.png\" id=\"bg\" />deep" + close + "\r\n"));
     EXPECT_EQ(result.exitCode, 0) << result.report;
-    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\n`deep/\r\n"));
+    EXPECT_EQ(result.script, scriptWith("", "bg \"a.png\",1\r\n`deep\r\n"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sceneport/converter.h"
 #include "talebook/document.h"
 #include "tb2ns/converter.h"
+#include "document_breaks.h"
 #include "xml_check.h"
 #include "written_lines.h"
 
@@ -100,6 +101,22 @@ std::vector<std::string> normalisedCommands(const Talebook& document) {
     return lines;
 }
 
+// `second` is `first` converted back and forward again: the same document
+// with `addedBreaks` line breaks more, which a further round trip keeps as
+// they are.
+void expectBreaksAdded(const sceneport::Options& options, const std::string& first, const std::string& second,
+                       std::size_t addedBreaks) {
+    using sceneport::testing::occurrences;
+    EXPECT_EQ(sceneport::testing::withoutBreaks(second), sceneport::testing::withoutBreaks(first));
+    EXPECT_EQ(sceneport::testing::emptyLines(second), sceneport::testing::emptyLines(first));
+    EXPECT_EQ(occurrences(second, "<br />"), occurrences(first, "<br />") + addedBreaks);
+    const auto back = tb2ns::convertDocumentToScript(options, second);
+    ASSERT_TRUE(back.outcome.converted()) << back.outcome.message;
+    const auto third = sceneport::convertScriptToDocument(options, back.script);
+    ASSERT_TRUE(third.outcome.converted()) << third.outcome.message;
+    EXPECT_EQ(third.document.toText(), second) << back.script;
+}
+
 TEST(RoundTrip, ExampleScenarioForwardBackForward) {
     const std::string script = common::readWholeFile(SCENEPORT_SOURCE_DIR "/examples/scenario/00.txt");
     sceneport::Options options;
@@ -125,8 +142,9 @@ TEST(RoundTrip, ExampleScenarioForwardBackForward) {
     EXPECT_EQ(actual, expected);
     EXPECT_GT(expected.size(), 30u);  // the comparison saw the whole scenario
     // Nothing the example holds is lost on the way: the document comes back
-    // byte for byte.
-    EXPECT_EQ(second.document.toText(), first.document.toText());
+    // byte for byte, save a line break after the text line that stood before
+    // an assignment.
+    expectBreaksAdded(options, first.document.toText(), second.document.toText(), 1);
 }
 
 // Scripts whose document must come back byte for byte after the way back and
@@ -165,21 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, IdenticalRoundTrip,
     testing::Values(
         IdenticalCase{"Marks", "`Hello, world! 100% sure? $5; isn't it: (a) [b] <c> {d} ^e ~f\r\n", ""},
-        IdenticalCase{"Controls", "`One.@ Two.\\\r\n`Three and/or four/\r\n`five.\r\n^Caret.@\r\n", ""},
         IdenticalCase{"ControlsInText", "`a\x81\x97 \x81\x5F \x81\x4D \x81\x5E \x81\x49w1 \x81\x94" "aabbcc\r\n", ""},
         IdenticalCase{"WaitsInText", "`F!d1A!d1!!w200 then!s60 more!sd\r\n`Wait!w500 3 apples\r\n", ""},
-        IdenticalCase{"Variables", "`Score: `%3` points, name `$4\r\n`%5`5\r\n", "numalias hp,7\r\n"},
         IdenticalCase{"Ruby", "`a `(" + kanji + "/" + kanjiReading + ")`b.\r\n", ""},
-        IdenticalCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n", ""},
         IdenticalCase{"HeadingOfChoices", "`Which way?\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n", ""},
         IdenticalCase{"JapaneseWait", kanji + "!w500" + kanji + "\r\n", ""},
-        // Empty lines, the ends of lines without a break, and the lines of
-        // text that a later line continues.
+        // Empty lines, and the lines of text that a later line continues.
         IdenticalCase{"EmptyLines", "bgmstop\r\n\r\n\r\n\r\nstop\r\n" + kanji + "\r\n\r\n\r\n`a\r\n", ""},
-        IdenticalCase{"LineEndsWithoutBreak",
-                      kanji + "\\\r\n\r\nbgmstop\r\n" + kanji + "@\r\n\r\n\r\n" + kanji + "/\r\n\r\n`a\\\r\n\r\nend\r\n", ""},
-        IdenticalCase{"RubyEndsLine", kanji + "(" + kanji + "/" + kanjiReading + ")\\\r\n\r\n\r\nbgmstop\r\n"
-                      "(" + kanji + "/" + kanjiReading + ")@\r\n\r\n" + kanji + "\r\n", ""},
         IdenticalCase{"HalfWidthLineAfterJapanese", kanji + "@\r\n`I wonder if '`(" + kanji + "/" + kanjiReading +
                       ")`' works, 100%!\r\n" + kanji + "/\r\n`#{x} $5@" + kanji + "\r\n", ""},
         IdenticalCase{"FullWidthFirstInHalfWidthLine", "`" + kanji + " b c\r\n`" + kanji + "a?\r\nselect \"a\",*a\r\n*a\r\n", ""},
@@ -191,5 +201,47 @@ INSTANTIATE_TEST_SUITE_P(
                       "stralias tb_support,\"s\"\r\nstralias tb_direction,\"vertical\"\r\n"
                       "stralias tb_curl,\"c\"\r\nstralias tb_text_rotation,\"r\"\r\n"}),
     [](const testing::TestParamInfo<IdenticalCase>& info) { return std::string(info.param.name); });
+
+// Scripts whose text lines end without a break (in a click or page wait, or
+// a "/" that the next line goes on from) before a command or at the end: the
+// script written back ends each such line, so the document comes back with
+// a line break there, and with nothing else changed.
+struct BreaksAddedCase {
+    const char* name;
+    std::string body;        // the lines after "*start"
+    std::string definition;  // the lines before "game"
+    std::size_t addedBreaks;
+};
+
+void PrintTo(const BreaksAddedCase& c, std::ostream* os) { *os << c.name; }
+
+class BreaksAddedRoundTrip : public testing::TestWithParam<BreaksAddedCase> {};
+
+TEST_P(BreaksAddedRoundTrip, DocumentComesBackWithBreaks) {
+    const BreaksAddedCase& c = GetParam();
+    const std::string script = "*define\r\n" + c.definition + "game\r\n*start\r\n" + c.body;
+    sceneport::Options options;
+    const auto first = sceneport::convertScriptToDocument(options, script);
+    ASSERT_TRUE(first.outcome.converted()) << first.outcome.message;
+    const std::string document = first.document.toText();
+    const auto back = tb2ns::convertDocumentToScript(options, document);
+    ASSERT_TRUE(back.outcome.converted()) << back.outcome.message;
+    const auto second = sceneport::convertScriptToDocument(options, back.script);
+    ASSERT_TRUE(second.outcome.converted()) << second.outcome.message << back.script;
+    EXPECT_EQ(sceneport::testing::xmlWellFormednessError(second.document.toText()), "");
+    expectBreaksAdded(options, document, second.document.toText(), c.addedBreaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, BreaksAddedRoundTrip,
+    testing::Values(
+        BreaksAddedCase{"Controls", "`One.@ Two.\\\r\n`Three and/or four/\r\n`five.\r\n^Caret.@\r\n", "", 1},
+        BreaksAddedCase{"Variables", "`Score: `%3` points, name `$4\r\n`%5`5\r\n", "numalias hp,7\r\n", 1},
+        BreaksAddedCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n", "", 1},
+        BreaksAddedCase{"LineEndsWithoutBreak",
+                      kanji + "\\\r\n\r\nbgmstop\r\n" + kanji + "@\r\n\r\n\r\n" + kanji + "/\r\n\r\n`a\\\r\n\r\nend\r\n", "", 4},
+        BreaksAddedCase{"RubyEndsLine", kanji + "(" + kanji + "/" + kanjiReading + ")\\\r\n\r\n\r\nbgmstop\r\n"
+                      "(" + kanji + "/" + kanjiReading + ")@\r\n\r\n" + kanji + "\r\n", "", 2}),
+    [](const testing::TestParamInfo<BreaksAddedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -90,6 +90,18 @@ TEST_P(EmissionTest, WritesLines) {
     EXPECT_EQ(visitor.channelDeclarations(), c.channels);
 }
 
+// The engine refuses a text line that ends in "/" under "linepage", which
+// every script written here declares: no line the visitor writes ends so.
+TEST_P(EmissionTest, NoLineEndsInSlash) {
+    const EmissionCase& c = GetParam();
+    nscr::AliasTable aliases;
+    tb2ns::TB2NSVisitor visitor(c.nonop, aliases);
+    for (const auto& command : c.commands) command->accept(visitor);
+    const std::string& body = visitor.bodyText();
+    for (std::size_t end = body.find("\r\n"); end != std::string::npos; end = body.find("\r\n", end + 2))
+        EXPECT_FALSE(end > 0 && body[end - 1] == '/') << "line ending at byte " << end;
+}
+
 const EmissionCase emissionCases[] = {
     // Pictures
     {"ImgBackground", {img({{"id", "bg"}, {"src", "a.png"}})}, {"bg \"a.png\",1"}},
@@ -164,79 +176,79 @@ const EmissionCase emissionCases[] = {
      {"bgmstop", "stop", "end"}},
     // Text runs
     {"TextRun", {text("ab"), text("cd"), wait({{"time", "1"}}), text("ef")},
-     {"`abcd!w1000``ef/"}},
+     {"`abcd!w1000``ef"}},
     {"WaitAfterBrokenText", {text("a"), br({}), wait({{"time", "1"}}), text("b"), blank(), wait({{"time", "2"}})},
-     {"`a", "wait 1000", "`b/", "", "wait 2000"}},
-    {"WaitInJapaneseText", {text("あ"), wait({{"time", "0.5"}}), text("3")}, {sjisA + "!w500/", "`3/"}},
-    {"TextBlankText", {text("a"), blank(), text("b")}, {"`a/", "", "`b/"}},
+     {"`a", "wait 1000", "`b", "", "wait 2000"}},
+    {"WaitInJapaneseText", {text("あ"), wait({{"time", "0.5"}}), text("3")}, {sjisA + "!w500", "`3"}},
+    {"TextBlankText", {text("a"), blank(), text("b")}, {"`a", "", "`b"}},
     {"BlankAlone", {blank()}, {""}},
-    {"BlankFirst", {blank(), text("a")}, {"", "`a/"}},
-    {"TextInSystemCodePage", {text("名前あ")}, {sjisName + sjisA + "/"}},
-    // A line end in a text run stands for the end of a script line and the
-    // empty lines after it, one per line end.
+    {"BlankFirst", {blank(), text("a")}, {"", "`a"}},
+    {"TextInSystemCodePage", {text("名前あ")}, {sjisName + sjisA}},
+    // A line end in a text run after text ends the script line written for
+    // it; every further line end stands for an empty line.
     {"TextLineEndsAreEmptyLines", {text("a\r\n\t\r\n\t\t\tb  \r\n\t\t\t"), img({{"id", "bg"}, {"src", "a.png"}})},
-     {"`a/", "", "", "`b  /", "", "bg \"a.png\",1"}},
-    {"LoneCarriageReturnIsALineEnd", {text("a\r\rb\n")}, {"`a/", "", "", "`b/", ""}},
-    {"BreakAfterTextLineEndKeepsItsLine", {text("a\r\n"), br({})}, {"`a/", ""}},
+     {"`a", "", "`b  ", "bg \"a.png\",1"}},
+    {"LoneCarriageReturnIsALineEnd", {text("a\r\rb\n")}, {"`a", "", "`b"}},
+    {"BreakAfterTextLineEndKeepsItsLine", {text("a\r\n"), br({})}, {"`a"}},
     // Half-width text after full-width text makes a half-width line, or,
     // where a full-width line is open, goes on on a line of its own.
     {"HalfWidthAfterFullWidthMakesHalfWidthLine", {text("あ I said \"hi\"@ 5%")},
-     {"`" + sjisA + " I said \"hi\"\x81\x97 5%/"}},
+     {"`" + sjisA + " I said \"hi\"\x81\x97 5%"}},
     {"HalfWidthAfterOpenFullWidthLineOnItsOwnLine", {text("あ"), wait({{"time", "1"}}), text("あI @")},
-     {sjisA + "!w1000" + sjisA + "/", "`I \x81\x97/"}},
-    {"FullWidthAfterHalfWidthStays", {text("Hi あ")}, {"`Hi " + sjisA + "/"}},
+     {sjisA + "!w1000" + sjisA, "`I \x81\x97"}},
+    {"FullWidthAfterHalfWidthStays", {text("Hi あ")}, {"`Hi " + sjisA}},
     {"BrokenTextNeedsNoSlash", {text("a"), br({}), text("あ"), ruby("x", "y"), br({})},
      {"`a", sjisA + "(\x82\x98/\x82\x99)"}},
     {"TextVariables", {text("score #{save:i1} points save:i2")},
-     {"`score `%save_i1` points save:i2/"}, {{"save_i1", "1"}}},
+     {"`score `%save_i1` points save:i2"}, {{"save_i1", "1"}}},
     {"RubyJoinsText", {text("a"), ruby("漢字", "かんじ"), text("b")},
-     {"`a`(" + sjisKanji + "/" + sjisKanjiReading + ")`b/"}},
-    {"RubyFirst", {ruby("x", "y")}, {"(\x82\x98/\x82\x99)/"}},
-    {"LabelEndsText", {text("a"), br({{"id", "x"}}), text("b")}, {"`a/", "*x", "`b/"}},
-    {"BreakEndsText", {text("a"), br({}), text("b")}, {"`a", "`b/"}},
-    {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"`a/", ";" + sjisMemo, "`b/"}},
-    {"SuppressedCommentKeepsText", {text("a"), nop("memo"), text("b")}, {"`ab/"}, {}, {}, true},
+     {"`a`(" + sjisKanji + "/" + sjisKanjiReading + ")`b"}},
+    {"RubyFirst", {ruby("x", "y")}, {"(\x82\x98/\x82\x99)"}},
+    {"LabelEndsText", {text("a"), br({{"id", "x"}}), text("b")}, {"`a", "*x", "`b"}},
+    {"BreakEndsText", {text("a"), br({}), text("b")}, {"`a", "`b"}},
+    {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"`a", ";" + sjisMemo, "`b"}},
+    {"SuppressedCommentKeepsText", {text("a"), nop("memo"), text("b")}, {"`ab"}, {}, {}, true},
     {"Comment", {nop("memo")}, {";memo"}},
     {"EmptyComment", {nop("")}, {";"}},
     {"SuppressedComment", {nop("memo")}, {}, {}, {}, true},
     {"ParagraphChildren", {paragraph({text("a"), text("b"), br({{"id", "x"}})}), paragraph({})},
-     {"`ab/", "*x"}},
+     {"`ab", "*x"}},
     // Choices
     {"NavWithHeading", {nav("Which?", {{"右へ", "#right"}, {"左へ", "#left"}})},
      {"`Which?", "select \"" + sjisRight + "\",*right,\"" + sjisLeft + "\",*left"}},
     {"NavJapaneseHeading", {nav("名前", {{"a", "#x"}})}, {sjisName, "select \"a\",*x"}},
     {"NavHeadingStaysOneLine", {nav("名前a;b", {{"a", "#x"}}), ruby("名前", "a"), nav("x@y", {{"a", "#x"}})},
-     {"`" + sjisName + "a;b", "select \"a\",*x", "(" + sjisName + "/\x82\x81)/", "`x\x81\x97y", "select \"a\",*x"}},
+     {"`" + sjisName + "a;b", "select \"a\",*x", "(" + sjisName + "/\x82\x81)", "`x\x81\x97y", "select \"a\",*x"}},
     {"NavWithoutHeading", {nav(nullptr, {{"a", "#x"}})}, {"select \"a\",*x"}},
     {"NavWithoutLinks", {nav("Q", {})}, {"`Q"}},
     {"NavEmpty", {nav(nullptr, {})}, {}},
     {"NavEndsText", {text("a"), nav("Q", {{"x", "#x"}}), text("b")},
-     {"`a/", "`Q", "select \"x\",*x", "`b/"}},
+     {"`a", "`Q", "select \"x\",*x", "`b"}},
     // Values neutralised for their place in the line: no line break, no closed
     // string, no command read from text.
     {"CommentLineBreakIsSpace", {nop("c\nINJECTED_CMD\r\nX")}, {";c INJECTED_CMD  X"}},
     {"SourceLineBreakAndQuote",
      {img({{"id", "bg"}, {"src", "a\nbgm \"x.ogg\""}}), audio({{"src", "s.wav\"\nend"}})},
      {"bg \"a bgm \x81hx.ogg\x81h\",1", "wave \"s.wav\x81h end\""}},
-    {"TextRunLineBreakStaysText", {text("あ\n    bgm \"evil.ogg\"")}, {sjisA + "/", "", "`bgm \"evil.ogg\"/"}},
-    {"TextRunSemicolonStaysText", {text("あ\n;end\n*label")}, {sjisA + "/", "", "`;end/", "", "`*label/"}},
-    {"HalfWidthHeadTakesBackquote", {text("bgm \"x\"@")}, {"`bgm \"x\"\x81\x97/"}},
-    {"HalfWidthAfterBlankTakesBackquote", {text("あ"), blank(), text("end")}, {sjisA + "/", "", "`end/"}},
+    {"TextRunLineBreakStaysText", {text("あ\n    bgm \"evil.ogg\"")}, {sjisA, "`bgm \"evil.ogg\""}},
+    {"TextRunSemicolonStaysText", {text("あ\n;end\n*label")}, {sjisA, "`;end", "`*label"}},
+    {"HalfWidthHeadTakesBackquote", {text("bgm \"x\"@")}, {"`bgm \"x\"\x81\x97"}},
+    {"HalfWidthAfterBlankTakesBackquote", {text("あ"), blank(), text("end")}, {sjisA, "", "`end"}},
     // Half-width text after the backquote is shown as written, save what the
     // engine would read as its end, a wait, a colour or the line's end.
     {"HalfWidthMarksAsWritten", {text("100% sure? $5; isn't it! (a) [b] <c> {d} ^e")},
-     {"`100% sure? $5; isn't it! (a) [b] <c> {d} ^e/"}},
+     {"`100% sure? $5; isn't it! (a) [b] <c> {d} ^e"}},
     {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
-     {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E/"}},
+     {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E"}},
     {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
-     {"`Hi\x81\x49w500 \x81\x49" "d \x81\x49sd!x \x81\x94" "ffffff #12 !/"}},
+     {"`Hi\x81\x49w500 \x81\x49" "d \x81\x49sd!x \x81\x94" "ffffff #12 !"}},
     {"HalfWidthVariableBetweenBackquotes", {text("HP: #{save:i0}, name #{save:s1}")},
-     {"`HP: `%save_i0`, name `$save_s1/"}, {{"save_i0", "0"}, {"save_s1", "1"}}},
+     {"`HP: `%save_i0`, name `$save_s1"}, {{"save_i0", "0"}, {"save_s1", "1"}}},
     {"HalfWidthAfterVariableJapanese", {text("a #{save:i0}あ b")},
-     {"`a `%save_i0" + sjisA + "` b/"}, {{"save_i0", "0"}}},
+     {"`a `%save_i0" + sjisA + "` b"}, {{"save_i0", "0"}}},
     {"HalfWidthRubyBetweenBackquotes", {text("a "), ruby("漢字", "かんじ"), text("b")},
-     {"`a `(" + sjisKanji + "/" + sjisKanjiReading + ")`b/"}},
-    {"VariableAtHeadIsText", {text("#{save:i0}a")}, {"%save_i0/", "`a/"}, {{"save_i0", "0"}}},
+     {"`a `(" + sjisKanji + "/" + sjisKanjiReading + ")`b"}},
+    {"VariableAtHeadIsText", {text("#{save:i0}a")}, {"%save_i0", "`a"}, {{"save_i0", "0"}}},
     {"LinkTextQuote", {nav(nullptr, {{"a\"\nb", "#x"}})}, {"select \"a\x81h b\",*x"}},
     {"HrefWithoutHash", {link({{"href", "nolabel"}})}, {"goto *nolabel"}},
     {"LetLiteralQuote",
@@ -246,7 +258,7 @@ const EmissionCase emissionCases[] = {
      {"input $save_s0,\"T end\",\"\",nscr_input_maxlength,nscr_input_zenkaku"},
      {{"nscr_input_maxlength", "64"}, {"nscr_input_zenkaku", "0"}, {"save_s0", "0"}}},
     {"RubyMarkersFullWidth", {text("あ"), ruby("a)b", "c/d")},
-     {sjisA + "(\x82\x81\x81j\x82\x82/\x82\x83\x81^\x82\x84)/"}},
+     {sjisA + "(\x82\x81\x81j\x82\x82/\x82\x83\x81^\x82\x84)"}},
     // Assignments
     {"LetNumber", {let({{"name", "save:i0"}, {"text", "save:i0 * 2"}})},
      {"mov %save_i0,%save_i0 * 2"}, {{"save_i0", "0"}}},
@@ -367,7 +379,7 @@ TEST(VisitorTest, BodyTextEndsEveryLineWithCrLf) {
     EXPECT_EQ(visitor.bodyText(), "");
     for (const auto& command : CommandList{text("a"), blank(), blank(), br({{"id", "x"}})})
         command->accept(visitor);
-    EXPECT_EQ(visitor.bodyText(), "`a/\r\n\r\n\r\n*x\r\n");
+    EXPECT_EQ(visitor.bodyText(), "`a\r\n\r\n\r\n*x\r\n");
 }
 
 }  // namespace
