@@ -3,16 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "import/nscr/token.h"
 #include "sceneport/definition.h"
-#include "written_lines.h"
+#include "statement_handlers.h"
 
 namespace sceneport {
 namespace {
@@ -23,14 +19,6 @@ struct Definitions {
     std::vector<std::pair<std::string, std::vector<std::string>>> effects;
     std::vector<std::pair<std::string, std::string>> strAliases;
     std::vector<std::pair<std::string, std::string>> numAliases;
-};
-
-// The result of one statement: the written lines of the commands, "!" and the
-// message of a ConversionError, or "?" for any other error; and the text the
-// handler left on the line.
-struct Outcome {
-    std::string result;
-    std::string rest;
 };
 
 void prepare(ForwardRun& run, const Definitions& definitions) {
@@ -44,49 +32,19 @@ void prepare(ForwardRun& run, const Definitions& definitions) {
     for (const auto& [name, value] : definitions.numAliases) run.aliases.numAliases.set(name, value);
 }
 
-std::string writtenLines(const talebook::CommandList& commands) {
-    std::string text;
-    for (const auto& command : commands) {
-        for (const auto& line : sceneport::testing::linesOf(*command, 0)) {
-            if (!text.empty()) text += '\n';
-            text += line;
-        }
-    }
-    return text;
-}
+const testing::StatementHandlers handlers = {
+    {"bg", testing::one(convertBg)},         {"ld", testing::one(convertLd)},
+    {"cl", testing::many(convertCl)},        {"bgm", testing::one(convertBgm)},
+    {"wave", testing::one(convertWave)},     {"waveloop", testing::one(convertWaveloop)},
+    {"dwave", testing::one(convertDwave)},   {"dwaveloop", testing::one(convertDwaveloop)},
+    {"movie", testing::one(convertMovie)},   {"wait", testing::one(convertWait)},
+};
 
-// Tokenizes the statement, takes its command word and calls that word's
-// handler with the stream standing after it.
-Outcome convertStatement(const std::string& statement, const Definitions& definitions) {
+// The statement in a run whose definition section left `definitions`.
+testing::StatementOutcome convertStatement(const std::string& statement, const Definitions& definitions) {
     ForwardRun run(Options{});
     prepare(run, definitions);
-    const nscr::TokenList tokens = nscr::tokenizeLine(statement);
-    TokenStream stream(tokens, run.aliases);
-    const std::string word(stream.next().text);
-
-    using Handler = std::function<talebook::CommandList()>;
-    auto one = [&](talebook::CommandPtr (*handler)(TokenStream&, const ForwardRun&)) -> Handler {
-        return [&stream, &run, handler] { return talebook::CommandList{handler(stream, run)}; };
-    };
-    const std::map<std::string, Handler> handlers = {
-        {"bg", one(convertBg)},         {"ld", one(convertLd)},
-        {"cl", [&] { return convertCl(stream, run); }},
-        {"bgm", one(convertBgm)},       {"wave", one(convertWave)},
-        {"waveloop", one(convertWaveloop)}, {"dwave", one(convertDwave)},
-        {"dwaveloop", one(convertDwaveloop)}, {"movie", one(convertMovie)},
-        {"wait", one(convertWait)},
-    };
-
-    Outcome outcome;
-    try {
-        outcome.result = writtenLines(handlers.at(word)());
-    } catch (const ConversionError& error) {
-        outcome.result = std::string("!") + error.what();
-    } catch (const std::exception&) {
-        outcome.result = "?";
-    }
-    for (std::size_t i = stream.position(); i < tokens.size(); ++i) outcome.rest += tokens[i].text;
-    return outcome;
+    return testing::convertStatement(statement, run, handlers);
 }
 
 struct Case {
@@ -98,7 +56,7 @@ struct Case {
 
 void runCases(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
-        const Outcome outcome = convertStatement(c.statement, c.definitions);
+        const testing::StatementOutcome outcome = convertStatement(c.statement, c.definitions);
         EXPECT_EQ(outcome.result, c.result) << c.statement;
         EXPECT_EQ(outcome.rest, c.rest) << c.statement;
     }
