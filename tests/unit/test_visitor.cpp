@@ -86,6 +86,9 @@ TEST_P(EmissionTest, WritesLines) {
     tb2ns::TB2NSVisitor visitor(c.nonop, aliases);
     for (const auto& command : c.commands) command->accept(visitor);
     EXPECT_EQ(visitor.bodyText(), bodyOf(c.lines));
+    // The count of lines written checks that the text holds no line the
+    // visitor did not write.
+    EXPECT_EQ(visitor.lineCount(), c.lines.size());
     EXPECT_EQ(Declarations(aliases.begin(), aliases.end()), c.aliases);
     EXPECT_EQ(visitor.channelDeclarations(), c.channels);
 }
