@@ -1,6 +1,6 @@
 #pragma once
 // The program's entry: reads the command line, gathers the input and hands it
-// to the forward or the reverse conversion.
+// to the forward or the reverse conversion, with the sink for its result.
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -9,29 +9,13 @@
 #include <vector>
 
 #include "common/byte_sink.h"
+#include "command_options.h"
 #include "console_encoding.h"
 #include "options.h"
 #include "sceneport/outcome.h"
 #include "tb2ns/converter.h"
 
 namespace sceneport {
-
-// What the options scan of the command line yields.
-struct CommandLine {
-    Options options;
-    bool version = false;
-    bool help = false;
-    bool reverse = false;
-    std::string underlineText;          // raw --underline text, empty unless given
-    std::vector<std::string> remaining; // arguments left after the options (program path excluded)
-    bool usable = true;
-    std::string reason;                 // why the command line is unusable, in one line
-};
-
-CommandLine readCommandLine(const std::vector<std::string>& args);
-
-// The version and usage text, line ends included.
-std::string usageText();
 
 // The conversions the entry runs; tests substitute their own to see what the
 // command line hands over. A conversion receives the options, the input bytes,
