@@ -137,21 +137,38 @@ bool isNonCharacterAt(std::string_view text, std::size_t i) {
            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
 }
 
+// The first byte at or after `from` that the form must look at, or the
+// text's size. Almost every byte of a text needs nothing: eight bytes are
+// tested at once, with one branch for the eight.
+std::size_t nextSpecial(std::string_view text, std::size_t from, const SpecialBytes& special) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        const unsigned char* b = bytes + i;
+        if (special[b[0]] | special[b[1]] | special[b[2]] | special[b[3]] | special[b[4]] | special[b[5]] |
+            special[b[6]] | special[b[7]])
+            break;
+    }
+    while (i < text.size() && !special[bytes[i]]) ++i;
+    return i;
+}
+
 void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& special) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!special[c]) continue;
+    for (std::size_t i = nextSpecial(text, 0, special); i < text.size(); i = nextSpecial(text, i, special)) {
         std::string_view replacement;
         std::size_t length = 1;
-        switch (c) {
+        switch (static_cast<unsigned char>(text[i])) {
             case '&': replacement = "&amp;"; break;
             case '"': replacement = "&quot;"; break;
             case '\'': replacement = "&apos;"; break;
             case '<': replacement = "&lt;"; break;
             case '>': replacement = "&gt;"; break;
             case 0xEF:
-                if (!isNonCharacterAt(text, i)) continue;
+                if (!isNonCharacterAt(text, i)) {
+                    ++i;
+                    continue;
+                }
                 replacement = replacementCharacter;
                 length = 3;
                 break;
@@ -160,7 +177,7 @@ void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& 
         out.append(text, start, i - start);
         out += replacement;
         start = i + length;
-        i = start - 1;
+        i = start;
     }
     out.append(text, start);
 }
