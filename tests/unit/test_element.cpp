@@ -72,6 +72,30 @@ TEST(Element, EscapeText) {
     }
 }
 
+// Long texts are scanned several bytes at a time: a character that needs a
+// reference is found at every place, across the ends of those steps, and the
+// plain bytes around it are kept.
+TEST(Element, EscapeFindsCharactersAtEveryPlaceOfALongText) {
+    const TextCase specials[] = {
+        {"<", "&lt;"},
+        {"'", "&apos;"},
+        {"\x01", replacement},
+        {"\xEF\xBF\xBE", replacement},
+        {"\xEF\xBC\x81", "\xEF\xBC\x81"},  // led by 0xEF, but allowed
+        {"\xEF\xBF", "\xEF\xBF"},          // nor when cut off
+    };
+    const std::string plain = "abcdefghijklmnopqrstu";
+    for (const auto& special : specials) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string input = plain.substr(0, at) + special.input + plain.substr(at);
+            const std::string expected = plain.substr(0, at) + special.expected + plain.substr(at);
+            std::string out;
+            appendEscapedText(out, input);
+            EXPECT_EQ(out, expected) << special.input << " at " << at;
+        }
+    }
+}
+
 TEST(Element, EscapedRunKeepsQuotes) {
     const TextCase cases[] = {
         {"a<b & \"c\" 'd' >", "a&lt;b &amp; \"c\" 'd' &gt;"},
