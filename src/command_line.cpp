@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "common/gathered_stream.h"
 #include "common/join.h"
 #include "common/reports.h"
 #include "console_report.h"
@@ -189,10 +190,14 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
                   ConsoleEncoding console, const Conversion& convert, ForConsole forConsole) {
     // What was printed before stays ahead of what the conversion warns of.
     out.flush();
+    // The conversion's warnings, a line each and thousands for some scripts,
+    // reach standard error in large pieces, all before what follows them.
+    common::GatheredStream warnings(err);
     if (options.print || options.output == standardOutputPath) {
         std::string result;
         common::StringSink sink(result);
-        const auto outcome = convert(options, bytes, sink, &err);
+        const auto outcome = convert(options, bytes, sink, &warnings);
+        warnings.flush();
         const std::string report = consoleReport(outcome, console);
         if (!resultWhole(outcome)) {
             out << report;
@@ -207,7 +212,8 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
     }
     // Written as it is made; the file replaces the output only when complete.
     common::AtomicFileWriter file{fs::path(options.output)};
-    const auto outcome = convert(options, bytes, file, &err);
+    const auto outcome = convert(options, bytes, file, &warnings);
+    warnings.flush();
     if (resultWhole(outcome)) file.commit();
     out << consoleReport(outcome, console);
     warnOnStandardError(outcome, options, err, console);
