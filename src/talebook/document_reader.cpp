@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -59,6 +61,14 @@ std::size_t countBlankLines(std::string_view text) {
         }
     }
     return count;
+}
+
+// Whether the command is of class T, which is final: the type's identity
+// answers as a cast would, at a fraction of a cast's cost per text run.
+template <class T>
+bool isA(const Command& command) {
+    static_assert(std::is_final_v<T>);
+    return typeid(command) == typeid(T);
 }
 
 enum class LevelKind { root, head, body, commands, nav, ruby };
@@ -324,12 +334,10 @@ private:
     // holding exactly it gives way to the TBNop.
     static void appendNop(CommandList& list, std::string text) {
         auto nop = std::make_shared<TBNop>(text);
-        if (!list.empty()) {
-            if (const auto* last = dynamic_cast<const Text*>(list.back().get());
-                last != nullptr && last->text() == trimLeading(text)) {
-                list.back() = std::move(nop);
-                return;
-            }
+        if (!list.empty() && isA<Text>(*list.back()) &&
+            static_cast<const Text&>(*list.back()).text() == trimLeading(text)) {
+            list.back() = std::move(nop);
+            return;
         }
         list.push_back(std::move(nop));
     }
@@ -362,8 +370,7 @@ private:
             if (countBlankLines(space) > 0) level.list->push_back(std::make_shared<Blank>());
             return;
         }
-        const bool afterRuby =
-            !contents_.empty() && dynamic_cast<const Ruby*>(contents_.back().get()) != nullptr;
+        const bool afterRuby = !contents_.empty() && isA<Ruby>(*contents_.back());
         const std::size_t count = afterRuby ? common::countLineEnds(space) : countBlankLines(space);
         for (std::size_t i = 0; i < count; ++i) {
             contents_.push_back(std::make_shared<Blank>());

@@ -55,13 +55,13 @@ void Scanner::next(Item& item) {
         item.kind = ItemKind::text;
         std::size_t end = findByte(text_, pos_, '<');
         pos_ = end == std::string_view::npos ? text_.size() : end;
-    } else if (startsWith("<!--")) {
-        skipPast("-->", 4, "comment never closed", item);
-    } else if (startsWith("<![CDATA[")) {
-        skipPast("]]>", 9, "CDATA section never closed", item);
-    } else if (startsWith("<!")) {
-        skipPast(">", 2, "declaration never closed", item);
-    } else if (startsWith("<?")) {
+    } else if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '!') {
+        // Markup that is skipped starts with "<!" or "<?"; tags are told
+        // apart by that one byte before any longer comparison.
+        if (startsWith("<!--")) skipPast("-->", 4, "comment never closed", item);
+        else if (startsWith("<![CDATA[")) skipPast("]]>", 9, "CDATA section never closed", item);
+        else skipPast(">", 2, "declaration never closed", item);
+    } else if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '?') {
         skipPast("?>", 2, "processing instruction never closed", item);
     } else {
         readTag(item);

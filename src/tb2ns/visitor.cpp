@@ -116,6 +116,14 @@ bool isHalfWidthMark(char c) { return c > ' ' && c < 0x7F; }
 // TAB, LF, VT, FF, CR and space.
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The offset of the first CR or LF, or npos. A plain loop: the library's
+// search for either of two bytes costs a call per byte of text.
+std::size_t findLineEnd(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n') return i;
+    return std::string_view::npos;
+}
+
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -431,6 +439,16 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
                 halfWidthOpen_ = true;
             }
         }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A run of bytes of multibyte characters is written as it stands
+            // whatever the line's head: none of them is a mark, a blank or a
+            // line end.
+            std::size_t end = i + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+            out.append(text, i, end - i);
+            i = end - 1;
+            continue;
+        }
         if (lineHead_ == LineHead::halfWidth) {
             // After a variable or a ruby, half-width text starts again with a
             // backquote: outside it the engine would drop blanks and read
@@ -475,8 +493,8 @@ void TB2NSVisitor::leaveHalfWidthText(std::string& out) {
 // engine never reads it as part of a command.
 void TB2NSVisitor::visit(const talebook::Text& command) {
     std::string_view text = command.text();
-    for (std::size_t lineEnd = text.find_first_of("\r\n"); lineEnd != std::string_view::npos;
-         lineEnd = text.find_first_of("\r\n")) {
+    for (std::size_t lineEnd = findLineEnd(text); lineEnd != std::string_view::npos;
+         lineEnd = findLineEnd(text)) {
         if (lineEnd > 0) appendTextRun(text.substr(0, lineEnd));
         std::size_t end = lineEnd;
         while (end < text.size() && isWhiteSpace(text[end])) ++end;
