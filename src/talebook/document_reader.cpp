@@ -73,30 +73,90 @@ bool isA(const Command& command) {
 
 enum class LevelKind { root, head, body, commands, nav, ruby };
 
-// A start tag recorded at a level, with the offset where its content begins.
-struct OpenTag {
-    Tag tag;
-    std::size_t contentBegin = 0;
+// The start tags met at one level that no end tag has closed yet: the latest
+// of each name, as the offset of its "<" (the tag is read again when its end
+// tag comes). A level holds a few; one that holds many gets an index, so that
+// a document of many different open elements is still read in linear time.
+class OpenTags {
+public:
+    // The offset of the latest open start tag of that name, or null.
+    const std::size_t* find(std::string_view name) const {
+        const std::size_t i = indexOf(name);
+        return i == none ? nullptr : &entries_[i].tagAt;
+    }
+
+    void set(std::string_view name, std::size_t tagAt) {
+        if (const std::size_t i = indexOf(name); i != none) {
+            entries_[i].tagAt = tagAt;
+            return;
+        }
+        entries_.push_back({name, tagAt});
+        if (index_) index_->emplace(name, entries_.size() - 1);
+        else if (entries_.size() > indexThreshold) buildIndex();
+    }
+
+    void erase(std::string_view name) {
+        const std::size_t i = indexOf(name);
+        if (i == none) return;
+        if (index_) index_->erase(name);
+        // The last entry takes the place of the erased one: the order of
+        // the entries means nothing.
+        if (i + 1 != entries_.size()) {
+            entries_[i] = entries_.back();
+            if (index_) (*index_)[entries_[i].name] = i;
+        }
+        entries_.pop_back();
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static constexpr std::size_t indexThreshold = 16;
+
+    struct Entry {
+        std::string_view name;  // in the document text
+        std::size_t tagAt;
+    };
+
+    std::size_t indexOf(std::string_view name) const {
+        if (index_) {
+            const auto found = index_->find(name);
+            return found == index_->end() ? none : found->second;
+        }
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].name == name) return i;
+        return none;
+    }
+
+    void buildIndex() {
+        index_ = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+        for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].name, i);
+    }
+
+    std::vector<Entry> entries_;
+    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index_;
 };
 
+// One element whose content is being read. Levels are kept small, since a
+// hostile document may open as many as the reading allows: the level's own
+// start tag is kept as its offset and read again when the level ends, its
+// open tags are made only when one is met, and what a level builds is kept
+// aside (see Building).
 struct Level {
     LevelKind kind = LevelKind::root;
-    OpenTag own;  // the level's own start tag
-    // The latest start tag of each name met at this level; an entry here
-    // stands in for the own tag when the names are equal.
-    std::unordered_map<std::string, OpenTag> later;
+    bool builds = false;  // the level has the top Building
+    std::size_t ownAt = 0;  // the offset of the level's own start tag
+    // Start tags met at this level; an entry here stands in for the own tag
+    // when the names are equal.
+    std::unique_ptr<OpenTags> open;
     CommandList* list = nullptr;  // commands level: the list it fills
-    // The command the level builds and the list that receives it when the
-    // level ends (null for the contents division, which fills the document).
-    CommandPtr built;
-    CommandList* parentList = nullptr;
-
-    const OpenTag* findOpen(const std::string& name) const {
-        if (auto found = later.find(name); found != later.end()) return &found->second;
-        return name == own.tag.name ? &own : nullptr;
-    }
 };
 
+// The command a level builds and the list that receives it when the level
+// ends.
+struct Building {
+    CommandPtr built;
+    CommandList* parentList = nullptr;
+};
 
 class DocumentReader {
 public:
@@ -150,7 +210,7 @@ private:
                  scanner_.text(), item_.begin, item_.end);
         Level& level = levels_.emplace_back();
         level.kind = kind;
-        level.own = OpenTag{item_.tag, item_.end};
+        level.ownAt = item_.begin;
         return level;
     }
 
@@ -169,13 +229,20 @@ private:
         Level& level = pushLevel(LevelKind::commands);
         target.clear();
         level.list = &target;
-        level.built = std::move(built);
-        level.parentList = parentList;
+        if (built) build(level, std::move(built), parentList);
+    }
+
+    void build(Level& level, CommandPtr built, CommandList* parentList) {
+        level.builds = true;
+        buildings_.push_back({std::move(built), parentList});
     }
 
     void closeLevel() {
-        Level& level = levels_.back();
-        if (level.built) level.parentList->push_back(std::move(level.built));
+        if (levels_.back().builds) {
+            Building& building = buildings_.back();
+            building.parentList->push_back(std::move(building.built));
+            buildings_.pop_back();
+        }
         levels_.pop_back();
     }
 
@@ -220,8 +287,7 @@ private:
                 if (tag.name == "nav") built = std::make_shared<Nav>();
                 else built = std::make_shared<Ruby>();
                 Level& inner = pushLevel(tag.name == "nav" ? LevelKind::nav : LevelKind::ruby);
-                inner.built = std::move(built);
-                inner.parentList = parentList;
+                build(inner, std::move(built), parentList);
                 return true;
             }
             return false;
@@ -234,13 +300,18 @@ private:
     }
 
     void onStartTag() {
-        // The tag is recorded at the level it was met in, even when it opens
-        // an inner level.
-        std::size_t index = levels_.size() - 1;
-        startAction();
-        OpenTag& entry = levels_[index].later[item_.tag.name];
-        entry.tag = std::move(item_.tag);
-        entry.contentBegin = item_.end;
+        // The tag is recorded at the level it was met in. A tag that opens an
+        // inner level is closed with that level, which reads its own tag
+        // again; it only ends the latest tag of its name at the level below,
+        // which the inner level's end would otherwise find open.
+        Level& level = levels_.back();
+        const std::string_view name = scanner_.tagName(item_.begin);
+        if (startAction()) {
+            if (level.open) level.open->erase(name);
+            return;
+        }
+        if (!level.open) level.open = std::make_unique<OpenTags>();
+        level.open->set(name, item_.begin);
     }
 
     void onEmptyTag() {
@@ -253,15 +324,15 @@ private:
     // that closes no open element, is ignored and never repeats an element.
     void onEndTag() {
         Level& level = levels_.back();
-        const OpenTag* open = level.findOpen(item_.tag.name);
-        if (open == nullptr) return;
-        endAction(ClosedElement{open->tag, open->contentBegin, item_.begin});
-        level.later.erase(item_.tag.name);
-        if (item_.tag.name == level.own.tag.name) {
-            closeLevel();
-            // The start tag that opened the level was recorded at the level below.
-            if (!levels_.empty()) levels_.back().later.erase(item_.tag.name);
-        }
+        const std::string& name = item_.tag.name;
+        const std::size_t* later = level.open ? level.open->find(name) : nullptr;
+        const bool ownName = name == scanner_.tagName(level.ownAt);
+        if (later == nullptr && !ownName) return;
+        // The start tag, read again.
+        Scanner(scanner_.text(), later ? *later : level.ownAt).next(startItem_);
+        endAction(ClosedElement{startItem_.tag, startItem_.end, item_.begin});
+        if (later) level.open->erase(name);
+        if (ownName) closeLevel();
     }
 
     std::string elementText(const ClosedElement& element) {
@@ -294,13 +365,13 @@ private:
             break;
         case LevelKind::commands: commandEndAction(*level.list, element); break;
         case LevelKind::nav: {
-            auto& nav = static_cast<Nav&>(*level.built);
+            auto& nav = static_cast<Nav&>(*buildings_.back().built);
             if (name == "h1") nav.heading = H1::fromElement(element.tag, elementText(element));
             else if (name == "a") nav.links.push_back(A::fromElement(element.tag, elementText(element)));
             break;
         }
         case LevelKind::ruby: {
-            auto& ruby = static_cast<Ruby&>(*level.built);
+            auto& ruby = static_cast<Ruby&>(*buildings_.back().built);
             if (name == "rb") ruby.base = elementText(element);
             else if (name == "rt") ruby.reading = elementText(element);
             else if (name == "rp") ruby.parens.push_back(elementText(element));
@@ -387,7 +458,9 @@ private:
     // A deque: levels are never moved, so a level stays where it is while
     // inner levels come and go.
     std::deque<Level> levels_;
+    std::vector<Building> buildings_;  // one per level that builds, in order
     Item item_;
+    Item startItem_;  // the start tag of the element an end tag closes
 };
 
 // Keeps the commands in the document.

@@ -32,9 +32,15 @@ struct Item {
 // Cuts the document text into items, one per call.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    // Cuts from `start`: the offset of a tag met before, to read it again.
+    explicit Scanner(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
 
     void next(Item& item);
+
+    // The name of the tag that starts at `at` (its "<").
+    std::string_view tagName(std::size_t at) const {
+        return text_.substr(at + 1, scanName(at + 1, false) - at - 1);
+    }
 
     std::string_view text() const { return text_; }
 
