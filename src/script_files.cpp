@@ -64,6 +64,8 @@ std::vector<std::string> present(const std::string& directory, const std::vector
 }
 
 constexpr std::string_view utf8Extension = ".utf";
+// The English-engine forks also read a script named "0.utf.txt" as UTF-8.
+constexpr std::string_view utf8TextExtension = ".utf.txt";
 constexpr std::string_view obfuscatedName = "nscript.dat";
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // Every byte of "nscript.dat" is stored XOR this.
@@ -90,7 +92,7 @@ struct FileEncoding {
 
 FileEncoding encodingOf(const std::string& name, std::string_view bytes) {
     const bool marked = bytes.substr(0, byteOrderMark.size()) == byteOrderMark;
-    const bool utf8 = marked || endsWith(name, utf8Extension);
+    const bool utf8 = marked || endsWith(name, utf8Extension) || endsWith(name, utf8TextExtension);
     return {utf8 ? ScriptEncoding::utf8 : ScriptEncoding::shiftJis, marked ? byteOrderMark.size() : 0};
 }
 

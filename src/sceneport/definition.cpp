@@ -1,5 +1,8 @@
 #include "sceneport/definition.h"
 
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +37,76 @@ void handleEffect(TokenStream& stream, ForwardRun& run) {
     entry.push_back(std::move(duration));
 }
 
+// The index of a number variable ("%3", or "%name" through a number alias);
+// none for any other text.
+std::optional<std::int32_t> numberVariable(std::string_view text, const ForwardRun& run) {
+    if (!text.starts_with('%')) return std::nullopt;
+    text.remove_prefix(1);
+    std::string index = nscr::lookupNumAlias(run.aliases, text);
+    if (index.empty()) index = text;
+    try {
+        return common::toInt32(index);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A number, or a number alias, as a value.
+std::optional<std::int32_t> numberValue(TokenStream& stream) {
+    std::string text;
+    if (!readParams(stream, {{TokenType::number, &text}})) return std::nullopt;
+    try {
+        return common::toInt32(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The value a number variable holds in the definition section: what the
+// section set it to, or 0, the value of every variable at the start.
+std::optional<std::int32_t> definitionNumber(const ForwardRun& run, std::int32_t index) {
+    const auto found = run.definitionNumbers.find(index);
+    return found == run.definitionNumbers.end() ? std::optional<std::int32_t>(0) : found->second;
+}
+
+// "mov", "inc", "dec", "add" and "sub" of a number variable in the definition
+// section, followed so that an alias can take a variable's value: scripts
+// number their variables with "mov %0,150" and "numalias x,%0:inc %0". The
+// section is followed line by line, as the engine runs it without jumps;
+// anything else it gives a variable makes the value unknown. Never an error:
+// these statements were left out before and stay so.
+void followNumberStatement(std::string_view word, TokenStream& stream, ForwardRun& run) {
+    if (word != "mov" && word != "inc" && word != "dec" && word != "add" && word != "sub") return;
+    if (!stream.hasValue() || !stream.isKind(TokenType::numVar)) return;
+    const std::optional<std::int32_t> index = numberVariable(stream.next().text, run);
+    if (!index) return;
+    std::optional<std::int32_t> value = definitionNumber(run, *index);
+    std::optional<std::int32_t> operand = 1;
+    if (word != "inc" && word != "dec") operand = stream.hasNextValue() ? numberValue(stream) : std::nullopt;
+    const auto next = [](std::int64_t result) -> std::optional<std::int32_t> {
+        if (result < INT32_MIN || result > INT32_MAX) return std::nullopt;
+        return static_cast<std::int32_t>(result);
+    };
+    if (!operand) value = std::nullopt;
+    else if (word == "mov") value = operand;
+    else if (value && (word == "inc" || word == "add")) value = next(std::int64_t{*value} + *operand);
+    else if (value) value = next(std::int64_t{*value} - *operand);
+    run.definitionNumbers[*index] = value;
+}
+
 void handleNumalias(TokenStream& stream, ForwardRun& run) {
     std::string name, value;
-    requireParams(readParams(stream, {{TokenType::symbol, &name}, {TokenType::number, &value}}));
+    stream.mark();
+    if (!readParams(stream, {{TokenType::symbol, &name}, {TokenType::number, &value}})) {
+        // The value of a number variable, as the section set it.
+        stream.reset();
+        std::string variable;
+        requireParams(readParams(stream, {{TokenType::symbol, &name}, {TokenType::numVar, &variable}}));
+        const std::optional<std::int32_t> index = numberVariable(variable, run);
+        const std::optional<std::int32_t> number = index ? definitionNumber(run, *index) : std::nullopt;
+        requireParams(number.has_value());
+        value = std::to_string(*number);
+    }
     run.aliases.numAliases.set(nscr::toLowerAscii(name), std::move(value));
 }
 
@@ -84,6 +154,13 @@ bool handleDefinitionLine(TokenStream& stream, ForwardRun& run, talebook::Talebo
     else if (word == "numalias") handleNumalias(stream, run);
     else if (word == "stralias") handleStralias(stream, run, builder);
     else if (word == "underline") handleUnderline(stream, run);
+    else followNumberStatement(word, stream, run);
+    // The later statements of the line: only what numbers variables.
+    while (stream.hasNext()) {
+        const Token& token = stream.next();
+        if (token.type != TokenType::operator_ || token.text != ":") continue;
+        if (stream.hasMore() && stream.isKind(TokenType::symbol)) followNumberStatement(stream.next().text, stream, run);
+    }
     return false;
 }
 

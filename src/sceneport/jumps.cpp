@@ -67,6 +67,15 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
             break;
         case TokenType::operator_:
         case TokenType::otherChar:
+            if (token.text == ":") {
+                // The engine reads ":" as the end of the condition: the
+                // command word stands after it.
+                stream.skipSpaces();
+                if (!stream.hasNext()) break;
+                if (!stream.isKind(TokenType::symbol)) rejectToken(stream.next());
+                word = &stream.next();
+                break;
+            }
             condition += conditionOperator(token.text);
             break;
         case TokenType::number:

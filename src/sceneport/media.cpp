@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "import/nscr/alias_tables.h"
 #include "import/nscr/quoting.h"
 #include "sceneport/refusal_messages.h"
 #include "talebook/correspondences.h"
@@ -92,6 +93,22 @@ talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
     if (!seconds) return talebook::Img::create(std::move(attributes));
     attributes.set("time", std::move(*seconds));
     return talebook::Fg::create(std::move(attributes));
+}
+
+std::optional<std::string> readBackgroundColour(TokenStream& stream) {
+    stream.mark();
+    if (stream.hasValue()) {
+        const Token& first = stream.tokens()[stream.position()];
+        const std::string word = nscr::toLowerAscii(first.text);
+        const bool colourWord = first.type == TokenType::symbol && (word == "white" || word == "black") &&
+                                nscr::lookupStrAlias(stream.aliases(), first.text).empty();
+        if (first.type == TokenType::color || colourWord) {
+            stream.next();
+            return std::string(first.text);
+        }
+    }
+    stream.reset();
+    return std::nullopt;
 }
 
 talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {

@@ -12,6 +12,11 @@
 namespace sceneport {
 
 talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run);
+// A "bg" statement that shows one colour instead of a picture ("white",
+// "black" or "#rrggbb", as its first parameter): the colour as written, the
+// stream moved past it. None for any other statement, the stream untouched
+// (a word that names a picture through a string alias is a picture).
+std::optional<std::string> readBackgroundColour(TokenStream& stream);
 talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run);
 talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run);
 talebook::CommandPtr convertBgm(TokenStream& stream, const ForwardRun& run);

@@ -2,6 +2,8 @@
 // What lives for one forward conversion: the options copy and the run tables.
 // Handlers receive it by reference; nothing of a run is global.
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -21,6 +23,9 @@ struct ForwardRun {
     std::unordered_map<std::string, std::vector<std::string>> effectTable;
     // position codes of "l", "c", "r", filled at "*start"
     std::array<std::string, 3> positionTable;
+    // Number variables as the definition section sets them, by index, for an
+    // alias whose value is a variable; nullopt: set to what cannot be told.
+    std::unordered_map<std::int32_t, std::optional<std::int32_t>> definitionNumbers;
     std::ostream* warnings = nullptr;  // where warnings go; none: they are dropped
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -80,6 +82,22 @@ const std::unordered_map<std::string_view, Statement>& statements() {
         {"caption", oneMutable<convertCaption>},
     };
     return table;
+}
+
+// Statements of a command word with a handler whose parameters ask for what
+// the document cannot hold: a background of one colour (it has no picture
+// for it) and a caption held in a string variable (its text is known only
+// when the script runs). They are left out like words without an element,
+// named in the warnings with what they ask for ("bg white", "caption $0"); the
+// stream stands after that. None for any other statement, the stream as it
+// was.
+std::optional<std::string> readLeftOutStatement(std::string_view word, TokenStream& stream) {
+    if (word == "bg") {
+        if (std::optional<std::string> colour = readBackgroundColour(stream)) return "bg " + *colour;
+    } else if (word == "caption" && stream.hasValue() && stream.isKind(TokenType::strVar)) {
+        return "caption " + std::string(stream.next().text);
+    }
+    return std::nullopt;
 }
 
 bool isMessageToken(TokenType type) {
@@ -201,6 +219,11 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
                 }
                 if (inText) dropText(token.text);
                 else drops.words.emplace_back(token.text);
+                skipParameters(stream);
+                continue;
+            }
+            if (std::optional<std::string> leftOutAs = readLeftOutStatement(token.text, stream)) {
+                drops.words.push_back(std::move(*leftOutAs));
                 skipParameters(stream);
                 continue;
             }

@@ -190,6 +190,13 @@ TEST(Statements, UnconvertedCommandsLeaveNothingBehind) {
         {header + "指定：chr\\などの", "Text(指定：) Text(などの) br"},
         {header + "foo %0 テキスト", "Text(テキスト) br"},
         {header + "foo bar:テキスト", "Text(テキスト) br"},
+        // A background of one colour gives no picture; a string alias of the
+        // word names a picture.
+        {header + "bg white,10,500:stop", "tb_stop_allse"},
+        {header + "bg #AACCDD,10,800 ;fade", "TBNop(fade)"},
+        {"*define\nstralias white,\"w.png\"\ngame\n*start\nbg white,1", "img[id=bg src=w.png]"},
+        // A caption held in a variable is known only when the script runs.
+        {header + "caption $0:caption \"c\"", "TBNop(c)"},
     });
 }
 

@@ -49,6 +49,9 @@ struct CorpusCase {
     // The document comes back byte for byte (otherwise with line breaks
     // added after text lines that the document does not break).
     bool identical = false;
+    // The document holds characters that the script code page lacks (from a
+    // UTF-8 script): they come back as "?", so only the commands compare.
+    bool outsideCodePage = false;
 };
 
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.script; }
@@ -60,26 +63,27 @@ const CorpusCase cases[] = {
     // hexadecimal digits.
     {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 113: the format of color is #[0-9a-fA-F]{6}"},
     {"ace-higurashi-attorney/original-ja/0.txt", 0, ""},
-    // "bg #aa8844,10,1000": a colour where the picture file must stand.
-    {"nscr-official-samples/avg-customize/0.txt", 10, "line 84: " + badParameters},
-    {"nscr-official-samples/button-demo/0.txt", 10, "line 4: " + badParameters},
+    // "bg #aa8844,10,1000", a background of one colour, is left out.
+    {"nscr-official-samples/avg-customize/0.txt", 0, ""},
+    {"nscr-official-samples/button-demo/0.txt", 0, ""},
     {"nscr-official-samples/csv/00.txt", 0, ""},
     {"nscr-official-samples/defsub/0.txt", 0, ""},
     {"nscr-official-samples/menu-exbtn/0.txt", 0, ""},
-    {"nscr-official-samples/tategaki/0.txt", 10, "line 97: " + badParameters},
+    {"nscr-official-samples/tategaki/0.txt", 0, ""},
     {"nscr-official-samples/textbutton2/00.txt", 0, ""},
-    // "bg white,10,500": a colour name where the picture file must stand.
-    {"onscripter-en-test/0.breakup.txt", 10, "line 23: " + badParameters},
+    // "bg white,10,500" is left out.
+    {"onscripter-en-test/0.breakup.txt", 0, ""},
     {"onscripter-en-test/0.color.txt", 0, ""},
-    // "bg #AACCDD,10,800".
-    {"onscripter-en-test/0.hana.txt", 10, "line 12: " + badParameters},
+    // "bg #AACCDD,10,800" and "caption $0" are left out; "if %0>0 : goto
+    // *watch" is a conditional jump.
+    {"onscripter-en-test/0.hana.txt", 0, ""},
     {"onscripter-en-test/0.jponly.txt", 0, ""},
     // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
     // and "!" followed by "!" is no text control.
     {"onscripter-en-test/00.txt", 1, "error: 192: input 'd', 's', 'sd', 'w' follow '!'"},
-    // A UTF-8 script read as Shift_JIS: "numalias x,%0" gives an alias the
-    // value of a variable.
-    {"the-letter-vi/0.utf.txt", 10, "line 15: " + badParameters},
+    // Read as UTF-8 for its name; "numalias x,%0:inc %0" gives an alias the
+    // value the definition section gave a variable.
+    {"the-letter-vi/0.utf.txt", 0, "", false, false, true},
     // "*start" and the story stand before "*define", where they are part of
     // the definition section; no "*start" follows "game".
     {"yozakura-luminoir/0.utf.txt", 0, "", true, true},
@@ -167,7 +171,7 @@ TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
     EXPECT_EQ(sceneport::testing::xmlWellFormednessError(documentAgain), "");
     if (c.identical) {
         EXPECT_EQ(documentAgain, document);
-    } else {
+    } else if (!c.outsideCodePage) {
         EXPECT_NE(documentAgain, document) << "comes back byte for byte: mark it identical";
         EXPECT_EQ(sceneport::testing::withoutBreaks(documentAgain), sceneport::testing::withoutBreaks(document));
         EXPECT_EQ(sceneport::testing::emptyLines(documentAgain), sceneport::testing::emptyLines(document));

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/nscr/token.h"
@@ -126,6 +128,32 @@ TEST(Definition, NumericAliasesAreLowerCasedAndReplaced) {
     EXPECT_FALSE(aliases.contains("TOP"));
 }
 
+// An alias whose value is a number variable takes the value that the
+// definition section gave the variable, followed line by line and statement
+// by statement: the idiom that numbers a script's variables from a start.
+TEST(Definition, NumericAliasesTakeAVariablesValue) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::pair<std::string, std::string>> aliases;
+    };
+    const std::vector<Case> cases = {
+        {{"mov %0,150", "numalias x,%0:inc %0", "numalias y,%0:inc %0", "numalias z,%0"},
+         {{"x", "150"}, {"y", "151"}, {"z", "152"}}},
+        {{"mov %3,500 ; start", "numalias info,%3:add %3,100", "numalias next,%3:sub %3,50", "numalias last,%3"},
+         {{"info", "500"}, {"next", "600"}, {"last", "550"}}},
+        // A variable never set holds 0; an alias names a variable too.
+        {{"numalias first,%7:dec %7", "numalias second,%7", "numalias base,2", "mov %base,9", "numalias b,%base"},
+         {{"first", "0"}, {"second", "-1"}, {"base", "2"}, {"b", "9"}}},
+        {{"mov %0,LIMIT", "numalias a,%0"}, {{"a", "40"}}},
+    };
+    for (const auto& c : cases) {
+        DefinitionRun d;
+        d.run.aliases.numAliases.set("limit", "40");
+        d.handle(c.lines);
+        for (const auto& [name, value] : c.aliases) EXPECT_EQ(valueOr(d.run.aliases.numAliases, name), value) << name;
+    }
+}
+
 TEST(Definition, EffectLinesAppendTwoTextsPerLine) {
     DefinitionRun d;
     d.handle({"numalias fade,7", "effect 2,10,500", "effect 3,10,1000 ; slow", "effect 2,18,300",
@@ -176,6 +204,10 @@ TEST(Definition, UnreadableParametersAreLineErrors) {
         {"numalias top", "パラメータが不正です"},
         {"numalias 3,4", "パラメータが不正です"},
         {"numalias top,unknown", "パラメータが不正です"},
+        // A variable whose value the section cannot tell.
+        {"mov %0,%1 + 2\nnumalias top,%0", "パラメータが不正です"},
+        {"mov %0,99999999999\nnumalias top,%0", "パラメータが不正です"},
+        {"numalias top,%%0", "パラメータが不正です"},
         {"stralias name,3", "パラメータが不正です"},
         {"stralias name,unknown", "パラメータが不正です"},
         {"stralias \"name\",\"v\"", "パラメータが不正です"},
@@ -186,7 +218,13 @@ TEST(Definition, UnreadableParametersAreLineErrors) {
     for (const auto& c : cases) {
         DefinitionRun d;
         try {
-            d.handle({c.line});
+            std::vector<std::string> lines;
+            for (std::size_t at = 0; at <= c.line.size();) {
+                const std::size_t end = std::min(c.line.find('\n', at), c.line.size());
+                lines.push_back(c.line.substr(at, end - at));
+                at = end + 1;
+            }
+            d.handle(lines);
             ADD_FAILURE() << "no error for " << c.line;
         } catch (const ConversionError& e) {
             EXPECT_EQ(e.what(), c.message) << c.line;

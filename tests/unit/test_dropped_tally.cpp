@@ -51,6 +51,10 @@ TEST(DroppedContent, CommandWordsWithoutAnElementMostFrequentFirst) {
         {header + "if %0==1 quake 1\nnotif %0==1 print 1", ""},
         // A word of the table inside text is still a command.
         {header + "テキスト wait 100", ""},
+        // A background of one colour has no picture in the document: named
+        // with its colour, its parameters left out with it.
+        {header + "bg white,10,500\nbg #aa8844,1\nbg BLACK\nbg #aa8844,10,1000:bg white,1",
+         word("bg white", "2 times", 4) + word("bg #aa8844", "2 times", 5) + word("bg BLACK", "once", 6)},
     };
     for (const auto& c : cases) EXPECT_EQ(summaryOf(c.script), c.warnings) << c.script;
 }

@@ -38,6 +38,12 @@ TEST(Jumps, ConditionalJump) {
         {"if %0 mod 2==1 goto *a", "<a cond=\"save:i0 % 2==1\" href=\"#a\" />"},
         {"if  (%0+1)*2 == %250  goto goal", "<a cond=\"(save:i0+1)*2 == sys:i250\" href=\"#end\" />"},
         {"if %0==1 goto *a:mov %1,2", "<a cond=\"save:i0==1\" href=\"#a\" />", ":mov %1,2"},
+        // A ":" ends the condition; the command word follows it.
+        {"if %0>0 : goto *a", "<a cond=\"save:i0＞0\" href=\"#a\" />"},
+        {"if %0==1:goto *a:mov %1,2", "<a cond=\"save:i0==1\" href=\"#a\" />", ":mov %1,2"},
+        {"if %0==1 :mov %1,2", "<tb_nop />", " %1,2"},
+        {"if %0==1 :", unexpectedLineEnd},
+        {"if %0==1 : *a", unexpectedCode, "", "6:(2):*a"},
         {"if goto *a", "<a href=\"#a\" />"},
         {"if %0==1 mov %1,2", "<tb_nop />", " %1,2"},
         {"if %0==1 skip", "<tb_nop />"},

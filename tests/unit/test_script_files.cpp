@@ -152,6 +152,9 @@ TEST_F(ScriptFilesTest, SingleFileByItsOwnRule) {
         {"script.txt", bom + "英語\n", "英語\n", ScriptEncoding::utf8},
         {"0.utf", "英語\n", "英語\n", ScriptEncoding::utf8},
         {"0.utf", bom + "英語\n", "英語\n", ScriptEncoding::utf8},
+        // The English-engine forks' name for a UTF-8 script given directly.
+        {"0.utf.txt", "英語\n", "英語\n", ScriptEncoding::utf8},
+        {"utf.txt", nscr::toShiftJis("日本\n"), nscr::toShiftJis("日本\n"), ScriptEncoding::shiftJis},
         {"nscript.dat", obfuscated(nscr::toShiftJis("日本\n")), nscr::toShiftJis("日本\n"), ScriptEncoding::shiftJis},
         {"nscript.dat", obfuscated(bom + "英語\n"), "英語\n", ScriptEncoding::utf8},
         {"mark.txt", bom, "", ScriptEncoding::utf8},
