@@ -1,6 +1,8 @@
 #include "import/nscr/token.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,29 @@ bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Where the tokens go: a list of tokens, or the code bytes of LineTokens.
+class TokenListOutput {
+public:
+    explicit TokenListOutput(TokenList& tokens) : tokens_(tokens) { tokens_.clear(); }
+    void add(std::string_view line, std::size_t begin, std::size_t end, TokenType type) {
+        tokens_.push_back(Token{line.substr(begin, end - begin), type});
+    }
+
+private:
+    TokenList& tokens_;
+};
+
+class CodeOutput {
+public:
+    explicit CodeOutput(unsigned char* codes) : codes_(codes) {}
+    void add(std::string_view, std::size_t begin, std::size_t, TokenType type) {
+        codes_[begin] = static_cast<unsigned char>(static_cast<int>(type) + 1);
+    }
+
+private:
+    unsigned char* codes_;
+};
+
 // Cuts one line. Each reader takes the position of the token's first byte and
 // returns the position just past its last byte; no reader runs past the line.
 //
@@ -25,9 +50,10 @@ bool isHexDigit(char c) {
 // follow an ASCII "(" or "<", and stop at the next ASCII byte. No other
 // look-ahead can start inside such a stretch, so however the line is built,
 // each byte is looked at a bounded number of times.
+template <class Output>
 class LineTokenizer {
 public:
-    LineTokenizer(std::string_view line, TokenList& tokens) : line_(line), tokens_(tokens) { tokens_.clear(); }
+    LineTokenizer(std::string_view line, Output output) : line_(line), output_(output) {}
 
     void run() {
         std::size_t pos = 0;
@@ -43,12 +69,12 @@ private:
     char at(std::size_t pos) const { return line_[pos]; }
 
     // Leading blanks do not take a line's head away.
-    bool atHead() const {
-        return tokens_.empty() || (tokens_.size() == 1 && tokens_[0].type == TokenType::space);
-    }
+    bool atHead() const { return count_ == 0 || (count_ == 1 && firstType_ == TokenType::space); }
 
     std::size_t emit(std::size_t begin, std::size_t end, TokenType type) {
-        tokens_.push_back(Token{line_.substr(begin, end - begin), type});
+        output_.add(line_, begin, end, type);
+        if (count_ == 0) firstType_ = type;
+        ++count_;
         return end;
     }
 
@@ -295,7 +321,11 @@ private:
     }
 
     std::string_view line_;
-    TokenList& tokens_;
+    Output output_;
+    // How many tokens were emitted, and the first one's type: enough to know
+    // whether the line's head is still to come.
+    std::size_t count_ = 0;
+    TokenType firstType_ = TokenType::textRun;
     // The mark that began the line's half-width text, 0 on other lines.
     char mark_ = 0;
     bool halfWidthText_ = false;
@@ -322,7 +352,30 @@ TokenList tokenizeLine(std::string_view line) {
     return tokens;
 }
 
-void tokenizeLine(std::string_view line, TokenList& tokens) { LineTokenizer(line, tokens).run(); }
+void tokenizeLine(std::string_view line, TokenList& tokens) {
+    LineTokenizer<TokenListOutput>(line, TokenListOutput(tokens)).run();
+}
+
+void LineTokens::tokenize(std::string_view line) {
+    line_ = {};
+    codes_.assign(line.size(), 0);
+    LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
+    line_ = line;
+}
+
+std::size_t LineTokens::endOf(std::size_t begin) const {
+    // Eight code bytes at a time: a long text run is passed quickly.
+    std::size_t i = begin + 1;
+    const std::size_t size = codes_.size();
+    while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, codes_.data() + i, sizeof word);
+        if (word != 0) break;
+        i += 8;
+    }
+    while (i < size && codes_[i] == 0) ++i;
+    return i;
+}
 
 bool isParameterType(TokenType type) {
     switch (type) {

@@ -1,6 +1,7 @@
 #pragma once
 // Cuts NScripter script lines into typed tokens. The tokenizer classifies
 // bytes only; it knows nothing about commands or documents.
+#include <cstddef>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,39 @@ using TokenList = std::vector<Token>;
 class TokenizeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The tokens of one line in compact form: a code byte for each byte of the
+// line, zero inside a token and, at a token's first byte, one more than the
+// token's type. A line of many one- or two-byte tokens takes as much room as
+// its text, where a list of tokens would take many times more. A token is
+// named by the offset of its first byte.
+class LineTokens {
+public:
+    LineTokens() = default;
+    explicit LineTokens(std::string_view line) { tokenize(line); }
+
+    // Tokenizes `line`, which must outlive the tokens (the storage of the
+    // line before serves again). On a TokenizeError the tokens are empty.
+    void tokenize(std::string_view line);
+
+    std::string_view line() const { return line_; }
+    bool empty() const { return line_.empty(); }
+    // The offset past the last token.
+    std::size_t end() const { return line_.size(); }
+
+    // The type of the token that starts at `begin`, an offset below end().
+    TokenType typeAt(std::size_t begin) const { return static_cast<TokenType>(codes_[begin] - 1); }
+    // Where the token that starts at `begin` ends: the next token's start or
+    // the line's end.
+    std::size_t endOf(std::size_t begin) const;
+    Token at(std::size_t begin) const {
+        return Token{line_.substr(begin, endOf(begin) - begin), typeAt(begin)};
+    }
+
+private:
+    std::string_view line_;
+    std::vector<unsigned char> codes_;
 };
 
 // Tokenizes every line; on the first failing line raises a TokenizeError whose

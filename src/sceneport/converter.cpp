@@ -20,13 +20,16 @@ namespace {
 
 // A line the conversion could not take, as the outcome reports it. Made at
 // once: the line's tokens view text that the reading of later lines replaces.
-RefusedLine refusedLine(std::size_t number, const std::exception& error, const nscr::TokenList& tokens) {
+RefusedLine refusedLine(std::size_t number, const std::exception& error, const nscr::LineTokens& tokens) {
     RefusedLine refused;
     refused.reason = RefusedLine::Reason::notConverted;
     refused.lineNumber = number;
     refused.message = error.what();
-    refused.tokens.reserve(tokens.size());
-    for (const auto& token : tokens) refused.tokens.emplace_back(token.text);
+    for (std::size_t begin = 0; begin < tokens.end();) {
+        const std::size_t end = tokens.endOf(begin);
+        refused.tokens.emplace_back(tokens.line().substr(begin, end - begin));
+        begin = end;
+    }
     if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) refused.rejected = conversion->rejected();
     return refused;
 }
@@ -45,9 +48,9 @@ ForwardOutcome stoppedAt(RefusedLine refused) {
 
 // The tokens of the line numbered from 1; false, with the tokenizer's
 // refusal, for a malformed line.
-bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::TokenList& tokens, RefusedLine& refused) {
+bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::LineTokens& tokens, RefusedLine& refused) {
     try {
-        nscr::tokenizeLine(line, tokens);
+        tokens.tokenize(line);
         return true;
     } catch (const nscr::TokenizeError& error) {
         refused = RefusedLine{};
@@ -69,7 +72,7 @@ ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::o
     ScriptWalker walker(run, sink);
     LineReader reader(bytes, options.scriptEncoding);
     std::string_view line;
-    nscr::TokenList tokens;
+    nscr::LineTokens tokens;
     RefusedLine refused;
     std::vector<RefusedLine> kept;
     for (std::size_t number = 1; reader.next(line); ++number) {
@@ -90,7 +93,7 @@ ForwardOutcome walkScript(const Options& options, std::string_view bytes, std::o
                 continue;
             }
             RefusedLine stop = refusedLine(number, error, tokens);
-            nscr::TokenList later;
+            nscr::LineTokens later;
             for (std::size_t n = number + 1; reader.next(line); ++n)
                 if (!tokenizeNumbered(line, n, later, refused)) return stoppedAt(std::move(refused));
             return stoppedAt(std::move(stop));

@@ -1,5 +1,6 @@
 #include "sceneport/jumps.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,9 +58,9 @@ talebook::CommandPtr makeLink(std::string_view label, std::optional<std::string>
 talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
     stream.skipSpaces();
     std::string condition;
-    const Token* word = nullptr;  // the word that ends the condition
+    std::optional<Token> word;  // the word that ends the condition
     while (!word && stream.hasNext()) {
-        const Token& token = stream.next();
+        const Token token = stream.next();
         switch (token.type) {
         case TokenType::numVar:
         case TokenType::strVar:
@@ -73,7 +74,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
                 stream.skipSpaces();
                 if (!stream.hasNext()) break;
                 if (!stream.isKind(TokenType::symbol)) rejectToken(stream.next());
-                word = &stream.next();
+                word = stream.next();
                 break;
             }
             condition += conditionOperator(token.text);
@@ -100,7 +101,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
                 condition += number;
                 break;
             }
-            word = &token;
+            word = token;
             break;
         }
         default:

@@ -15,10 +15,9 @@ using talebook::CommandList;
 // directly before the line's comment. The marks that start and end half-width
 // text are no content of the line.
 bool endsLine(const TokenStream& stream) {
-    const nscr::TokenList& tokens = stream.tokens();
-    std::size_t position = stream.position();
-    while (position < tokens.size() && tokens[position].type == TokenType::textMode) ++position;
-    return position == tokens.size() || tokens[position].type == TokenType::comment;
+    TokenStream look = stream;
+    while (look.isKind(TokenType::textMode)) look.next();
+    return !look.hasNext() || look.isKind(TokenType::comment);
 }
 
 void appendBreak(CommandList& result) {

@@ -47,7 +47,7 @@ std::string headingTitle(const CommandList& previous) {
 
 }  // namespace
 
-void ScriptWalker::handle(const nscr::TokenList& tokens, std::size_t lineNumber) {
+void ScriptWalker::handle(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     if (tokens.empty()) {
         if (state_ == State::body) {
             // An empty line ends the connection between a text line and a
@@ -90,7 +90,7 @@ void ScriptWalker::finish() {
     startSink();
 }
 
-void ScriptWalker::definitionLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
+void ScriptWalker::definitionLine(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     TokenStream stream(tokens, run_.aliases);
     if (handleDefinitionLine(stream, run_, builder_)) {
         state_ = State::waitingForStart;
@@ -115,7 +115,7 @@ void ScriptWalker::definitionLine(const nscr::TokenList& tokens, std::size_t lin
     }
 }
 
-void ScriptWalker::startLine(const nscr::TokenList& tokens, std::size_t) {
+void ScriptWalker::startLine(const nscr::LineTokens& tokens, std::size_t) {
     TokenStream stream(tokens, run_.aliases);
     if (!stream.hasMore()) return;
     const Token& first = stream.next();
@@ -128,7 +128,7 @@ void ScriptWalker::startLine(const nscr::TokenList& tokens, std::size_t) {
     dropped_.bodyStarted();
 }
 
-void ScriptWalker::bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber) {
+void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     CommandList& commands = currentCommands_;
     captionBeforeLine_ = run_.options.caption;
     bodyLineOpen_ = true;

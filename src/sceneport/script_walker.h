@@ -27,7 +27,7 @@ public:
 
     // `lineNumber` counts from 1; warnings name it. A line that cannot be
     // converted throws; the walker may then be told to keep it (keep).
-    void handle(const nscr::TokenList& tokens, std::size_t lineNumber);
+    void handle(const nscr::LineTokens& tokens, std::size_t lineNumber);
 
     // A line that could not be converted (`handle` threw, or the line was
     // never tokenized) is kept in the document as a tb_nop holding its text,
@@ -45,9 +45,9 @@ public:
 private:
     enum class State { definition, waitingForStart, body };
 
-    void definitionLine(const nscr::TokenList& tokens, std::size_t lineNumber);
-    void startLine(const nscr::TokenList& tokens, std::size_t lineNumber);
-    void bodyLine(const nscr::TokenList& tokens, std::size_t lineNumber);
+    void definitionLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
+    void startLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
+    void bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
 
     // A choice block takes the text line just before it as its heading (that
     // line is then not written on its own: returns true), or the run's caption.

@@ -122,11 +122,13 @@ bool isStatementSeparator(const Token& token) { return token.type == TokenType::
 // then handles as ever. Shown as text, they would be story text the script
 // never shows.
 void skipParameters(TokenStream& stream) {
-    const nscr::TokenList& tokens = stream.tokens();
     while (stream.hasNext()) {
-        const Token& token = tokens[stream.position()];
-        const bool separator = token.type == TokenType::otherChar && token.text == ",";
-        if (isStatementSeparator(token) || (!separator && !nscr::isParameterType(token.type))) return;
+        const TokenType type = stream.peekType();
+        // Separators are one byte long: the type and the first byte tell them.
+        const char first = stream.rest().front();
+        const bool separator = type == TokenType::otherChar && first == ',';
+        const bool statementSeparator = type == TokenType::operator_ && first == ':';
+        if (statementSeparator || (!separator && !nscr::isParameterType(type))) return;
         stream.next();
     }
 }
@@ -169,28 +171,31 @@ bool isHalfWidthText(const Token& token) {
     }
 }
 
-// For each token of the line, whether the ":"-separated statement it stands
+// For each byte of the line, whether the ":"-separated statement it stands
 // in holds Japanese text (a text run or a ruby): there, a word that is no
-// command is text. Kept by position, since handlers take tokens of their own.
-void markTextStatements(const nscr::TokenList& tokens, std::vector<bool>& inText) {
-    inText.assign(tokens.size(), false);
+// command is text. Kept by the offset of the token's first byte, since
+// handlers take tokens of their own.
+void markTextStatements(const nscr::LineTokens& tokens, std::vector<bool>& inText) {
+    inText.assign(tokens.end(), false);
     std::size_t begin = 0;
     bool text = false;
-    for (std::size_t i = 0; i <= tokens.size(); ++i) {
-        if (i == tokens.size() || isStatementSeparator(tokens[i])) {
+    for (std::size_t i = 0; i <= tokens.end();) {
+        if (i == tokens.end() || (tokens.typeAt(i) == TokenType::operator_ && tokens.line()[i] == ':')) {
             if (text) std::fill(inText.begin() + static_cast<std::ptrdiff_t>(begin),
                                 inText.begin() + static_cast<std::ptrdiff_t>(i), true);
+            if (i == tokens.end()) break;
             begin = i + 1;
             text = false;
-        } else if (tokens[i].type == TokenType::textRun || tokens[i].type == TokenType::ruby) {
+        } else if (tokens.typeAt(i) == TokenType::textRun || tokens.typeAt(i) == TokenType::ruby) {
             text = true;
         }
+        i = tokens.endOf(i);
     }
 }
 
 }  // namespace
 
-bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
+bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
                        std::vector<bool>& textStatements) {
     result.clear();
     drops.clear();
@@ -204,7 +209,7 @@ bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, CommandLi
     bool leftOut = false;
     while (stream.hasNext()) {
         const bool inText = textStatements[stream.position()];
-        const Token& token = stream.next();
+        const Token token = stream.next();
         if (token.type == TokenType::symbol) {
             const auto& table = statements();
             auto it = table.find(token.text);

@@ -15,7 +15,7 @@ namespace sceneport {
 // What the line leaves out without an error goes to `drops` (emptied
 // first): a word that is no command, and half-width text inside Japanese
 // text. `textStatements` is room that serves every line.
-bool convertStatements(const nscr::TokenList& tokens, ForwardRun& run, talebook::CommandList& result,
+bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, talebook::CommandList& result,
                        LineDrops& drops, std::vector<bool>& textStatements);
 
 }  // namespace sceneport

@@ -8,8 +8,9 @@ namespace sceneport {
 
 namespace {
 
-bool isSeparator(const Token& token) {
-    return token.type == TokenType::otherChar && token.text == ",";
+// A "," is a token of its own, one byte long.
+bool isSeparatorAt(const TokenStream& stream) {
+    return stream.peekType() == TokenType::otherChar && stream.rest().front() == ',';
 }
 
 // Reads one parameter at the current position into `param`; the caller has
@@ -23,11 +24,13 @@ bool readOne(TokenStream& stream, const Param& param) {
 
 }  // namespace
 
-const Token& TokenStream::next() {
+Token TokenStream::next() {
     // Handlers must never read past the line: that is a fault of the line
     // as far as the user is concerned, so it is reported like one.
     if (!hasNext()) throw ConversionError(refusal::unexpectedLineEnd);
-    return tokens_[position_++];
+    Token token = tokens_.at(position_);
+    position_ += token.text.size();
+    return token;
 }
 
 std::optional<std::string> TokenStream::nextText(TokenType kind) {
@@ -35,28 +38,28 @@ std::optional<std::string> TokenStream::nextText(TokenType kind) {
 }
 
 void TokenStream::skipSpaces() {
-    while (hasNext() && tokens_[position_].type == TokenType::space) ++position_;
+    while (hasNext() && peekType() == TokenType::space) position_ = tokens_.endOf(position_);
 }
 
 bool TokenStream::hasMore() {
     skipSpaces();
-    return hasNext() && tokens_[position_].type != TokenType::comment;
+    return hasNext() && peekType() != TokenType::comment;
 }
 
 bool TokenStream::hasValue() {
-    return hasMore() && nscr::isParameterType(tokens_[position_].type);
+    return hasMore() && nscr::isParameterType(peekType());
 }
 
 bool TokenStream::hasNextValue() {
     skipSpaces();
-    if (!hasNext() || !isSeparator(tokens_[position_])) return false;
+    if (!hasNext() || !isSeparatorAt(*this)) return false;
     ++position_;
     skipSpaces();
-    return hasNext() && nscr::isParameterType(tokens_[position_].type);
+    return hasNext() && nscr::isParameterType(peekType());
 }
 
 bool TokenStream::isKind(TokenType type) const {
-    return hasNext() && tokens_[position_].type == type;
+    return hasNext() && peekType() == type;
 }
 
 TokenStream& TokenStream::mark() {

@@ -34,13 +34,19 @@ private:
     std::optional<RejectedToken> rejected_;
 };
 
+// Reads a line's tokens in order. A token is handed out by value: its text
+// views the line, which outlives the stream.
 class TokenStream {
 public:
-    TokenStream(const nscr::TokenList& tokens, const nscr::Aliases& aliases)
+    TokenStream(const nscr::LineTokens& tokens, const nscr::Aliases& aliases)
         : tokens_(tokens), aliases_(aliases) {}
 
-    bool hasNext() const { return position_ < tokens_.size(); }
-    const Token& next();
+    bool hasNext() const { return position_ < tokens_.end(); }
+    Token next();
+    // The current token without stepping past it; hasNext must hold.
+    Token peek() const { return tokens_.at(position_); }
+    // The current token's type; hasNext must hold.
+    TokenType peekType() const { return tokens_.typeAt(position_); }
     // textAs of the current token and the kind; steps past the token either way.
     std::optional<std::string> nextText(TokenType kind);
     void skipSpaces();
@@ -61,11 +67,13 @@ public:
     std::optional<std::string> textAs(const Token& token, TokenType kind) const;
 
     const nscr::Aliases& aliases() const { return aliases_; }
-    const nscr::TokenList& tokens() const { return tokens_; }
+    // Where the current token starts in the line.
     std::size_t position() const { return position_; }
+    // The line's text from the current token on.
+    std::string_view rest() const { return tokens_.line().substr(position_); }
 
 private:
-    const nscr::TokenList& tokens_;
+    const nscr::LineTokens& tokens_;
     const nscr::Aliases& aliases_;
     std::size_t position_ = 0;
     std::optional<std::size_t> mark_;

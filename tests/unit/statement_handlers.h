@@ -65,7 +65,7 @@ struct StatementOutcome {
 // handler with the stream standing after it.
 inline StatementOutcome convertStatement(const std::string& statement, ForwardRun& run,
                                          const StatementHandlers& handlers) {
-    const nscr::TokenList tokens = nscr::tokenizeLine(statement);
+    const nscr::LineTokens tokens(statement);
     TokenStream stream(tokens, run.aliases);
     const std::string word(stream.next().text);
     StatementOutcome outcome;
@@ -83,7 +83,7 @@ inline StatementOutcome convertStatement(const std::string& statement, ForwardRu
     } catch (const std::exception&) {
         outcome.result = "?";
     }
-    for (std::size_t i = stream.position(); i < tokens.size(); ++i) outcome.rest += tokens[i].text;
+    outcome.rest = stream.rest();
     return outcome;
 }
 

@@ -36,7 +36,7 @@ struct ChoiceRun {
     // Takes the command word, calls the handler, and describes its command
     // followed by what the handler left unread on the line.
     std::string convert(const std::string& line, Handler handler) {
-        const nscr::TokenList tokens = nscr::tokenizeLine(line);
+        const nscr::LineTokens tokens(line);
         TokenStream stream(tokens, run.aliases);
         stream.next();
         std::string text = testing::describe(*handler(stream, run));

@@ -25,7 +25,7 @@ struct DefinitionRun {
 
     int handle(const std::vector<std::string>& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const nscr::TokenList tokens = nscr::tokenizeLine(lines[i]);
+            const nscr::LineTokens tokens(lines[i]);
             TokenStream stream(tokens, run.aliases);
             if (handleDefinitionLine(stream, run, builder)) return static_cast<int>(i);
         }

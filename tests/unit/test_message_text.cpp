@@ -26,7 +26,7 @@ std::string messageCommands(const std::string& line, bool nonop = false) {
     ForwardRun run(options);
     run.aliases.numAliases.set("hp", "7");
     run.aliases.numAliases.set("flag", "300");
-    const nscr::TokenList tokens = nscr::tokenizeLine(line);
+    const nscr::LineTokens tokens(line);
     TokenStream stream(tokens, run.aliases);
     talebook::CommandList result;
     while (stream.hasNext()) {

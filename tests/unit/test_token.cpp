@@ -186,6 +186,10 @@ const LineCase lineCases[] = {
     {"` ", {{T::textMode, "` "}}},
     // a backquote that is not the line's first mark starts nothing
     {"あ`b", {{T::textRun, "あ"}, {T::otherChar, "`"}, {T::symbol, "b"}}},
+    // tokens longer than eight bytes, ending on and off an eight-byte step
+    {"あいうえおかきくけこ,1", {{T::textRun, "あいうえおかきくけこ"}, {T::otherChar, ","}, {T::number, "1"}}},
+    {"abcdefghijklmnop x", {{T::symbol, "abcdefghijklmnop"}, {T::space, " "}, {T::symbol, "x"}}},
+    {"abcdefghijklmnopq", {{T::symbol, "abcdefghijklmnopq"}}},
 };
 
 class TokenizeLine : public testing::TestWithParam<LineCase> {};
@@ -202,6 +206,16 @@ TEST_P(TokenizeLine, GivesTypedTokensCoveringTheLine) {
         offset += token.text.size();
     }
     EXPECT_EQ(offset, c.line.size()) << c.line;
+}
+
+// The compact form holds the same tokens.
+TEST_P(TokenizeLine, LineTokensHoldTheSameTokens) {
+    const LineCase& c = GetParam();
+    const nscr::LineTokens compact(c.line);
+    EXPECT_EQ(compact.empty(), c.tokens.empty()) << c.line;
+    nscr::TokenList tokens;
+    for (std::size_t begin = 0; begin < compact.end(); begin = compact.endOf(begin)) tokens.push_back(compact.at(begin));
+    EXPECT_EQ(render(tokens), render(c.tokens)) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TokenizeLine, testing::ValuesIn(lineCases), caseIndex);
@@ -263,6 +277,15 @@ TEST_P(TokenizeLineError, RaisesTheFixedMessage) {
     } catch (const nscr::TokenizeError& error) {
         EXPECT_EQ(std::string(error.what()), c.message) << c.line;
     }
+    // The compact form raises the same, and holds no tokens after it.
+    nscr::LineTokens compact("ok");
+    try {
+        compact.tokenize(c.line);
+        ADD_FAILURE() << "no error for: " << c.line;
+    } catch (const nscr::TokenizeError& error) {
+        EXPECT_EQ(std::string(error.what()), c.message) << c.line;
+    }
+    EXPECT_TRUE(compact.empty()) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TokenizeLineError, testing::ValuesIn(errorCases),

@@ -16,12 +16,12 @@ namespace {
 // string alias holding a label.
 struct Line {
     std::string text;
-    nscr::TokenList tokens;
+    nscr::LineTokens tokens;
     nscr::Aliases aliases;
     TokenStream stream;
 
     explicit Line(std::string line)
-        : text(std::move(line)), tokens(nscr::tokenizeLine(text)), stream(tokens, aliases) {
+        : text(std::move(line)), tokens(text), stream(tokens, aliases) {
         aliases.strAliases.set("x", "\"a.png\"");
         aliases.strAliases.set("hero", "\"Taro\"");
         aliases.strAliases.set("top", "\"*top\"");
@@ -30,11 +30,7 @@ struct Line {
     }
 
     // The texts of the tokens from the position on, joined.
-    std::string rest() const {
-        std::string text;
-        for (std::size_t i = stream.position(); i < tokens.size(); ++i) text += tokens[i].text;
-        return text;
-    }
+    std::string rest() const { return std::string(stream.rest()); }
 };
 
 TEST(TokenStream, TextAsSubstitutesAliasesOnlyForTheThreeKinds) {
@@ -64,8 +60,9 @@ TEST(TokenStream, TextAsSubstitutesAliasesOnlyForTheThreeKinds) {
     for (const auto& c : cases) {
         // After a command word, so that "*top" is a label reference.
         Line line("cmd " + c.line);
-        ASSERT_EQ(line.tokens.size(), 3u) << c.line;
-        EXPECT_EQ(line.stream.textAs(line.tokens[2], c.kind), c.text) << c.line;
+        const nscr::TokenList tokens = nscr::tokenizeLine(line.text);
+        ASSERT_EQ(tokens.size(), 3u) << c.line;
+        EXPECT_EQ(line.stream.textAs(tokens[2], c.kind), c.text) << c.line;
     }
 }
 
@@ -212,7 +209,7 @@ TEST(TokenStream, CursorOperations) {
     EXPECT_FALSE(stream.isKind(TokenType::stringLiteral));
     EXPECT_THROW(stream.next(), ConversionError);
     EXPECT_THROW(stream.nextText(TokenType::number), ConversionError);
-    EXPECT_EQ(stream.position(), line.tokens.size());
+    EXPECT_EQ(stream.position(), line.text.size());
 }
 
 TEST(TokenStream, ResetReturnsToTheMarkAndKeepsIt) {
