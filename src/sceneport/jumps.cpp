@@ -122,18 +122,33 @@ talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun&, std::optional
 }
 
 talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run) {
-    std::string variable;
-    std::vector<std::string> labels;
-    if (!readParamList(stream, {TokenType::numVar, &variable}, TokenType::labelRef, labels)) {
-        throw ConversionError(badParameters);
-    }
-    std::string name = variableName(variable, run.aliases);
     talebook::CommandList links;
-    links.reserve(labels.size());
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        links.push_back(makeLink(labels[k], name + " == " + std::to_string(k)));
-    }
+    convertTablegoto(stream, run, [&links](talebook::CommandPtr link) { links.push_back(std::move(link)); });
     return links;
+}
+
+void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<void(talebook::CommandPtr)>& add) {
+    // The labels are read twice, checked first and then made into links, so
+    // that none is kept meanwhile. A refused tablegoto stops where the check
+    // found the fault.
+    std::string variable;
+    std::string label;
+    stream.mark();
+    if (!readParams(stream, {{TokenType::numVar, &variable}})) throw ConversionError(badParameters);
+    bool anyLabel = false;
+    while (stream.hasNextValue()) {
+        if (!stream.nextText(TokenType::labelRef)) throw ConversionError(badParameters);
+        anyLabel = true;
+    }
+    if (!anyLabel) throw ConversionError(badParameters);
+    const std::string name = variableName(variable, run.aliases);
+
+    stream.reset();
+    readParams(stream, {{TokenType::numVar, &variable}});
+    for (std::size_t k = 0; stream.hasNextValue(); ++k) {
+        label = *stream.nextText(TokenType::labelRef);
+        add(makeLink(label, name + " == " + std::to_string(k)));
+    }
 }
 
 }  // namespace sceneport

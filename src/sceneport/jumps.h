@@ -1,6 +1,7 @@
 #pragma once
 // Jumps: the handlers of if, goto and tablegoto, which become links, and the
 // conditions that guard them.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,5 +16,9 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run);
 talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun& run,
                                  std::optional<std::string> condition = std::nullopt);
 talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run);
+// The same, handing each link to `add` as it is made, so that a long list of
+// labels is never held as links. The parameters are checked before the first
+// link: a tablegoto that is refused hands over nothing.
+void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<void(talebook::CommandPtr)>& add);
 
 }  // namespace sceneport

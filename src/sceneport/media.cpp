@@ -98,7 +98,7 @@ talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
 std::optional<std::string> readBackgroundColour(TokenStream& stream) {
     stream.mark();
     if (stream.hasValue()) {
-        const Token& first = stream.tokens()[stream.position()];
+        const Token first = stream.peek();
         const std::string word = nscr::toLowerAscii(first.text);
         const bool colourWord = first.type == TokenType::symbol && (word == "white" || word == "black") &&
                                 nscr::lookupStrAlias(stream.aliases(), first.text).empty();

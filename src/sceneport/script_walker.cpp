@@ -132,12 +132,17 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     CommandList& commands = currentCommands_;
     captionBeforeLine_ = run_.options.caption;
     bodyLineOpen_ = true;
-    const bool conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_);
+    currentHandedOver_ = false;
+    currentLookedAt_ = 0;
+    // A refused line that is kept undoes its commands: none may leave early.
+    CompleteCommands* complete = run_.options.keepGoing ? nullptr : this;
+    const bool conditionalLeftOut =
+        convertStatements(tokens, run_, commands, lineDrops_, textStatements_, complete);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
     bool previousRemoved = false;
-    if (!commands.empty()) {
+    if (!currentHandedOver_ && !commands.empty()) {
         if (commands.front()->elementName() == "nav")
             previousRemoved = giveHeading(static_cast<talebook::Nav&>(*commands.front()));
     }
@@ -147,9 +152,29 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         addPrevious();
     // The two lists take turns, so that their storage serves every line.
     std::swap(previousCommands_, currentCommands_);
+    previousHandedOver_ = currentHandedOver_;
+}
+
+void ScriptWalker::offer(CommandList& commands) {
+    // Handing over costs a move of the last command to the front: done in
+    // batches.
+    constexpr std::size_t batch = 64;
+    if (commands.size() < batch) return;
+    if (!currentHandedOver_) {
+        if (commands.front()->elementName() == "nav") return;
+        while (currentLookedAt_ + 1 < commands.size() && isTextOrRuby(commands[currentLookedAt_])) ++currentLookedAt_;
+        if (currentLookedAt_ + 1 >= commands.size()) return;
+        // The line before is final: this line starts with no choice block.
+        currentHandedOver_ = true;
+        addPrevious();
+    }
+    for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
+    commands.front() = std::move(commands.back());
+    commands.resize(1);
 }
 
 bool ScriptWalker::giveHeading(talebook::Nav& nav) {
+    if (previousHandedOver_) return false;
     for (std::size_t i = 0; i + 1 < previousCommands_.size(); ++i)
         if (!isTextOrRuby(previousCommands_[i])) return false;
     std::string title = headingTitle(previousCommands_);
@@ -180,6 +205,7 @@ void ScriptWalker::add(CommandPtr command) {
 void ScriptWalker::addPrevious() {
     for (CommandPtr& command : previousCommands_) add(std::move(command));
     previousCommands_.clear();
+    previousHandedOver_ = false;
 }
 
 }  // namespace sceneport

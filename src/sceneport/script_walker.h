@@ -11,6 +11,7 @@
 #include "sceneport/dropped_tally.h"
 #include "sceneport/outcome.h"
 #include "sceneport/run.h"
+#include "sceneport/statements.h"
 #include "talebook/command.h"
 #include "talebook/document.h"
 #include "talebook/nav.h"
@@ -20,8 +21,12 @@ namespace sceneport {
 // The three sections of a script, walked line by line. The commands of the
 // last body line stay with the walker, since a choice block on the next line
 // may take that line as its heading and remove them; everything before them
-// is final and goes to the sink.
-class ScriptWalker {
+// is final and goes to the sink. A line that can no longer be a heading
+// (a command that is no text stands before its last one) hands its commands
+// to the sink while it is converted, unless a refused line is to be kept
+// (its commands are then undone) or the line starts with a choice block
+// (whose heading is settled when the line is over).
+class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
 
@@ -56,6 +61,7 @@ private:
     void startSink();
     void add(talebook::CommandPtr command);
     void addPrevious();
+    void offer(talebook::CommandList& commands) override;
 
     ForwardRun& run_;
     CommandSink& sink_;
@@ -65,6 +71,13 @@ private:
     State state_ = State::definition;
     talebook::CommandList previousCommands_;
     talebook::CommandList currentCommands_;
+    // The line before went to the sink while it was converted: it is no
+    // heading, and a choice block after it takes none.
+    bool previousHandedOver_ = false;
+    // The same for the line being converted, and how many of its commands
+    // were looked at for one that is no text.
+    bool currentHandedOver_ = false;
+    std::size_t currentLookedAt_ = 0;
     // Lines kept as tb_nop before the document's settings were complete.
     talebook::CommandList keptBeforeBody_;
     // The caption as it stood before the body line being converted, which a

@@ -25,34 +25,49 @@ namespace {
 using talebook::CommandList;
 using talebook::CommandPtr;
 
+// The line's commands so far, and who is offered them as they come.
+struct LineOutput {
+    CommandList& commands;
+    CompleteCommands* complete;
+
+    void push_back(CommandPtr command) { commands.push_back(std::move(command)); }
+    void offer() {
+        if (complete) complete->offer(commands);
+    }
+};
+
 // A statement handler appends what it made for its command word.
-using Statement = void (*)(TokenStream&, ForwardRun&, CommandList&);
+using Statement = void (*)(TokenStream&, ForwardRun&, LineOutput&);
 
 template <CommandPtr (*handler)(TokenStream&, const ForwardRun&)>
-void one(TokenStream& stream, ForwardRun& run, CommandList& result) {
+void one(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     result.push_back(handler(stream, run));
 }
 
 template <CommandPtr (*handler)(TokenStream&, ForwardRun&)>
-void oneMutable(TokenStream& stream, ForwardRun& run, CommandList& result) {
+void oneMutable(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     result.push_back(handler(stream, run));
 }
 
 template <typename Command>
-void plain(TokenStream&, ForwardRun&, CommandList& result) {
+void plain(TokenStream&, ForwardRun&, LineOutput& result) {
     result.push_back(std::make_shared<Command>());
 }
 
-void clStatement(TokenStream& stream, ForwardRun& run, CommandList& result) {
+void clStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     for (auto& command : convertCl(stream, run)) result.push_back(std::move(command));
 }
 
-void gotoStatement(TokenStream& stream, ForwardRun& run, CommandList& result) {
+void gotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     result.push_back(convertGoto(stream, run));
 }
 
-void tablegotoStatement(TokenStream& stream, ForwardRun& run, CommandList& result) {
-    for (auto& command : convertTablegoto(stream, run)) result.push_back(std::move(command));
+// One link per label: they are offered as they come.
+void tablegotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    convertTablegoto(stream, run, [&result](CommandPtr link) {
+        result.push_back(std::move(link));
+        result.offer();
+    });
 }
 
 // Command words are compared with letter case significant.
@@ -196,7 +211,8 @@ void markTextStatements(const nscr::LineTokens& tokens, std::vector<bool>& inTex
 }  // namespace
 
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
-                       std::vector<bool>& textStatements) {
+                       std::vector<bool>& textStatements, CompleteCommands* complete) {
+    LineOutput output{result, complete};
     result.clear();
     drops.clear();
     markTextStatements(tokens, textStatements);
@@ -232,7 +248,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
                 skipParameters(stream);
                 continue;
             }
-            it->second(stream, run, result);
+            it->second(stream, run, output);
             if (token.text == "if") {
                 // A condition whose command is no jump gives a tb_nop, and
                 // its command word is left out already.
@@ -247,6 +263,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         } else if (inText && isHalfWidthText(token)) {
             dropText(token.text);
         }
+        output.offer();
     }
     return leftOut;
 }

@@ -9,13 +9,24 @@
 
 namespace sceneport {
 
+// Offered a line's commands after each of its statements (and while a long
+// statement makes them): every command but the last is then complete (text
+// that follows may still join the last), so the commands before it may be
+// moved out of the list.
+class CompleteCommands {
+public:
+    virtual ~CompleteCommands() = default;
+    virtual void offer(talebook::CommandList& commands) = 0;
+};
+
 // One body line into its commands (`result` is emptied first). Parameters a
 // handler leaves unread go on through the loop, so a word after a ":" is the
 // next statement. Returns whether commands after a condition were left out.
 // What the line leaves out without an error goes to `drops` (emptied
 // first): a word that is no command, and half-width text inside Japanese
-// text. `textStatements` is room that serves every line.
+// text. `textStatements` is room that serves every line. `complete`, when
+// given, is offered the commands as they come.
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, talebook::CommandList& result,
-                       LineDrops& drops, std::vector<bool>& textStatements);
+                       LineDrops& drops, std::vector<bool>& textStatements, CompleteCommands* complete = nullptr);
 
 }  // namespace sceneport

@@ -119,5 +119,53 @@ TEST(KeepGoing, EveryKeptLineIsReportedAsTheFirstOneWouldBe) {
     }
 }
 
+std::string repeated(const std::string& unit, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += unit;
+    return text;
+}
+
+std::string describeForward(const Options& options, const std::string& script) {
+    const ForwardResult result = convertScriptToDocument(options, nscr::toShiftJis(script));
+    EXPECT_TRUE(result.outcome.documentWritten()) << script;
+    return testing::describe(result.document.commands);
+}
+
+// A long line that can be no heading goes to the sink while it is converted
+// (not when a refused line is to be kept, which undoes its commands): the
+// commands, their order and the headings of choice blocks stay those the
+// whole line would give. A piece of each description shows the heading.
+TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
+    const std::string select = "\nselect \"A\",*a";
+    const std::string waits = "wait 1" + repeated(":wait 1", 199);
+    const std::string texts = "あ" + repeated("%0", 199);
+    struct Case {
+        std::string body;
+        std::string piece;  // of the description
+    };
+    const std::vector<Case> cases = {
+        // The line before a long line that is no heading is written first.
+        {"テキスト\n" + waits + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+        {waits + "\nテキスト" + select, "tb_wait[time=0.001] Nav{H1(テキスト) A[href=#a](A)}"},
+        {waits + "\n\n" + select, "Nav{H1(" + defaultCaption + ") A[href=#a](A)}"},
+        {waits + "\n" + waits + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+        // Text first, then a command: no heading.
+        {texts + ":wait 1:" + waits + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+        // Text only, however long, may still be a heading.
+        {texts + select, "Nav{H1(あ" + repeated("#{save:i0}", 199) + ") A[href=#a](A)}"},
+        // A choice block first: its heading is settled when the line is over.
+        {"テキスト\nselect \"A\",*a:" + waits, "br[id=a] Nav{H1(テキスト) A[href=#a](A)} tb_wait"},
+        {"tablegoto %0" + repeated(",*a", 200) + select, "A[cond=save:i0 == 199 href=#a]() Nav{A[href=#a](A)}"},
+        {"テキスト\n" + repeated("(漢字/かんじ)", 100) + ":wait 1" + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+    };
+    Options keep = keepingGoing();
+    for (const auto& c : cases) {
+        const std::string script = header + "*a\n" + c.body;
+        const std::string early = describeForward(Options{}, script);
+        EXPECT_EQ(early, describeForward(keep, script)) << c.body.substr(0, 40);
+        EXPECT_NE(early.find(c.piece), std::string::npos) << c.body.substr(0, 40) << "\n" << early.substr(0, 300);
+    }
+}
+
 }  // namespace
 }  // namespace sceneport
