@@ -34,6 +34,11 @@ public:
     // (a paragraph is never visited itself); a long paragraph is then never
     // held whole.
     virtual bool opensParagraphs() const { return false; }
+    // True: the links of a navigation block are handed to addLink one by
+    // one as they complete, and the block, without them, to add when it
+    // ends; a block of many links is then never held whole.
+    virtual bool streamsLinks() const { return false; }
+    virtual void addLink(const A& /*link*/) {}
 };
 
 // Reads a document text as Talebook (documentText) does, setting title,

@@ -283,6 +283,9 @@ private:
                 return true;
             }
             if (tag.name == "nav" || tag.name == "ruby") {
+                // Links handed over as they come must follow every command
+                // before their block; none of those can change any more.
+                if (tag.name == "nav" && handler_.streamsLinks()) handOver(0);
                 CommandPtr built;
                 if (tag.name == "nav") built = std::make_shared<Nav>();
                 else built = std::make_shared<Ruby>();
@@ -367,7 +370,7 @@ private:
         case LevelKind::nav: {
             auto& nav = static_cast<Nav&>(*buildings_.back().built);
             if (name == "h1") nav.heading = H1::fromElement(element.tag, elementText(element));
-            else if (name == "a") nav.links.push_back(A::fromElement(element.tag, elementText(element)));
+            else if (name == "a") addLink(nav, A::fromElement(element.tag, elementText(element)));
             break;
         }
         case LevelKind::ruby: {
@@ -399,6 +402,11 @@ private:
         case CommandElement::input: list.push_back(fromClosedTag<Input>(element)); return;
         case CommandElement::a: list.push_back(A::fromElement(tag, elementText(element))); return;
         }
+    }
+
+    void addLink(Nav& nav, std::shared_ptr<A> link) {
+        if (handler_.streamsLinks()) handler_.addLink(*link);
+        else nav.links.push_back(std::move(link));
     }
 
     // The text of a tb_nop element has already reached the text action; a Text

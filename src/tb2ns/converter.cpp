@@ -59,6 +59,13 @@ public:
     // commands around it.
     bool opensParagraphs() const override { return true; }
 
+    // The visitor writes a navigation block's choices as its links come,
+    // and the block's lines when the block ends.
+    bool streamsLinks() const override { return true; }
+    void addLink(const talebook::A& link) override {
+        if (!visit_->error) visit_->visitor.addChoice(link);
+    }
+
     const Visit& visit() const { return *visit_; }
     bool sawContents() const { return sawContents_; }
 

@@ -116,12 +116,13 @@ bool isHalfWidthMark(char c) { return c > ' ' && c < 0x7F; }
 // TAB, LF, VT, FF, CR and space.
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The offset of the first CR or LF, or npos. A plain loop: the library's
-// search for either of two bytes costs a call per byte of text.
+// The offset of the first CR or LF, or npos: a search for each byte (the
+// library's search for either of two bytes costs a call per byte of text),
+// the second one only up to where the first stopped.
 std::size_t findLineEnd(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\r' || text[i] == '\n') return i;
-    return std::string_view::npos;
+    const std::size_t lf = text.find('\n');
+    const std::size_t cr = text.substr(0, lf).find('\r');
+    return cr != std::string_view::npos ? cr : lf;
 }
 
 bool isHexDigit(char c) {
@@ -383,6 +384,10 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
 // the characters the document held.
 void TB2NSVisitor::addLine(std::string_view utf8) {
     encoder_.append(body_, utf8);
+    endLine();
+}
+
+void TB2NSVisitor::endLine() {
     body_ += lineEnd;
     ++lineCount_;
     rubyEndsLine_ = false;
@@ -552,16 +557,31 @@ void TB2NSVisitor::visit(const talebook::Nav& command) {
         appendLiteral(heading, command.heading->text(), true);
         addLine(heading);
     }
-    if (!command.links.empty()) {
-        std::string choices = "select ";
-        for (const auto& link : command.links) {
-            choices.append(stringLiteral(link->text())).append(",*");
-            choices.append(labelReference(link->href())).push_back(',');
-        }
-        choices.pop_back();
-        addLine(choices);
+    for (const auto& link : command.links) addChoice(*link);
+    if (choicesError_) {
+        const std::string error = std::move(*choicesError_);
+        choicesError_.reset();
+        throw std::runtime_error(error);
+    }
+    if (!choices_.empty()) {
+        choices_.pop_back();  // the last ","
+        body_ += "select ";
+        body_ += choices_;  // in the code page already
+        endLine();
+        choices_.clear();
     }
     continuing_ = false;
+}
+
+void TB2NSVisitor::addChoice(const talebook::A& link) {
+    if (choicesError_) return;
+    try {
+        std::string choice = stringLiteral(link.text());
+        choice.append(",*").append(labelReference(link.href())).push_back(',');
+        encoder_.append(choices_, choice);
+    } catch (const std::runtime_error& error) {
+        choicesError_ = error.what();
+    }
 }
 
 void TB2NSVisitor::visit(const talebook::A& command) {

@@ -34,6 +34,12 @@ public:
     // moved (and its memory touched again) as it grows.
     void reserve(std::size_t bytes);
 
+    // A link of the navigation block being read, a choice of the "select"
+    // line that the visit of the block writes (after the choices of its own
+    // links). A link that cannot be converted fails that visit, so that
+    // errors are reported in the order of the commands.
+    void addChoice(const talebook::A& link);
+
     void visit(const talebook::TBStopbgm& command) override;
     void visit(const talebook::Img& command) override;
     void visit(const talebook::Fg& command) override;
@@ -57,6 +63,8 @@ private:
     std::string channelNumber(std::string_view id);
     // Starts a text line, or extends the last one while text continues.
     void addLine(std::string_view utf8);
+    // Ends the line written last into the body.
+    void endLine();
     void appendText(std::string_view utf8);
     // A piece of a Text without line ends, onto the open text line.
     void appendTextRun(std::string_view text);
@@ -70,6 +78,10 @@ private:
     // line is written after a backquote) or as full-width text.
     enum class LineHead { open, halfWidth, fullWidth };
 
+    // The choices of the navigation block being read, in the script code
+    // page, each followed by ","; or the error its first bad link raised.
+    std::string choices_;
+    std::optional<std::string> choicesError_;
     // The lines written so far, each ended by CR LF, in the script code page.
     std::string body_;
     std::size_t lineCount_ = 0;

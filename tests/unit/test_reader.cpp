@@ -275,6 +275,43 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A handler that also takes the links of a navigation block one by one
+// receives each before its block, the block without them, and every command
+// before the block before its first link.
+class LinkStreamingHandler final : public talebook::ContentsHandler {
+public:
+    void contentsStarted() override { events.clear(); }
+    void add(talebook::CommandPtr command) override { record(describe(*command)); }
+    bool opensParagraphs() const override { return true; }
+    bool streamsLinks() const override { return true; }
+    void addLink(const talebook::A& link) override { record("link " + describe(link)); }
+    std::string events;
+
+private:
+    void record(const std::string& event) { events += (events.empty() ? "" : "; ") + event; }
+};
+
+TEST(ReadDocument, HandsLinksOverAsTheyCome) {
+    const struct {
+        const char* body;
+        const char* events;
+    } cases[] = {
+        {"a<nav><a href=\"#x\">X</a><h1>Q</h1><a href=\"#y\">Y</a></nav>b",
+         "Text(a); link a href=\"#x\" (X); link a href=\"#y\" (Y); nav[h1 (Q)]; Text(b)"},
+        {"<nav><a href=\"#x\">X</a></nav><nav><a href=\"#y\">Y</a></nav>",
+         "link a href=\"#x\" (X); nav[]; link a href=\"#y\" (Y); nav[]"},
+        {"<p>a<nav><a href=\"#x\">X</a></nav></p><a href=\"#y\">Y</a>",
+         "Text(a); link a href=\"#x\" (X); nav[]; Text(Y); a href=\"#y\" (Y)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Talebook document;
+        LinkStreamingHandler handler;
+        talebook::readDocument(inContents(c.body), document, handler);
+        EXPECT_EQ(handler.events, c.events);
+    }
+}
+
 struct DocumentCase {
     const char* name;
     std::string text;

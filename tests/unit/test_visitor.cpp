@@ -376,6 +376,44 @@ const FailureCase failureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Visitor, FailureTest, testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Links handed over one by one before their block (as the reading of a long
+// block does) are the block's first choices; an error of one is raised by the
+// visit of the block, and only the first.
+TEST(VisitorTest, ChoicesAddedBeforeTheirBlock) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, CommandPtr>> blocks;
+        std::string body;     // when every block converts
+        std::string message;  // else the error of the first block that does not
+    };
+    const Case cases[] = {
+        {"links then heading", {{{{"X", "#x"}, {"Y", "#y"}}, nav("Q", {})}}, "`Q\r\nselect \"X\",*x,\"Y\",*y\r\n", ""},
+        {"added before own", {{{{"X", "#x"}}, nav(nullptr, {{"Z", "#z"}})}}, "select \"X\",*x,\"Z\",*z\r\n", ""},
+        {"each block its own",
+         {{{{"X", "#x"}}, nav(nullptr, {})}, {{{"Y", "#y"}}, nav(nullptr, {})}},
+         "select \"X\",*x\r\nselect \"Y\",*y\r\n", ""},
+        {"first bad link",
+         {{{{"X", "#"}, {"Y", "#a b"}}, nav(nullptr, {})}},
+         "", "label reference cannot be written in a script: \"#\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nscr::AliasTable aliases;
+        tb2ns::TB2NSVisitor visitor(false, aliases);
+        try {
+            for (const auto& [links, block] : c.blocks) {
+                for (const auto& [label, href] : links)
+                    visitor.addChoice(*talebook::A::create({{"href", href}}, label));
+                block->accept(visitor);
+            }
+            EXPECT_EQ(visitor.bodyText(), c.body);
+            EXPECT_EQ(c.message, "");
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
 TEST(VisitorTest, BodyTextEndsEveryLineWithCrLf) {
     nscr::AliasTable aliases;
     tb2ns::TB2NSVisitor visitor(false, aliases);
