@@ -132,13 +132,15 @@ bool isHexDigit(char c) {
 // True for a mark of the document's text that half-width text on a script
 // line would not show as itself: the backquote that ends it, the click and
 // page waits, a "/" that may end the line (the last of this text), a "!" that
-// starts a text control ("!w500", "!d", "!sd"), a "#" that starts a colour.
+// starts a text control ("!w500", "!d", "!sd"), a "#" that starts a colour,
+// and a "?", which the engine reads there as the start of an array.
 bool endsHalfWidthText(std::string_view text, std::size_t i) {
     const char c = text[i];
     switch (c) {
     case '`':
     case '@':
     case '\\':
+    case '?':
         return true;
     case '/':
         return i + 1 == text.size();

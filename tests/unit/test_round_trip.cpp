@@ -182,17 +182,17 @@ const std::string kanjiReading = "\x82\xA9\x82\xF1\x82\xB6";
 INSTANTIATE_TEST_SUITE_P(
     Scripts, IdenticalRoundTrip,
     testing::Values(
-        IdenticalCase{"Marks", "`Hello, world! 100% sure? $5; isn't it: (a) [b] <c> {d} ^e ~f\r\n", ""},
+        IdenticalCase{"Marks", "`Hello, world! 100% sure. $5; isn't it: (a) [b] <c> {d} ^e ~f\r\n", ""},
         IdenticalCase{"ControlsInText", "`a\x81\x97 \x81\x5F \x81\x4D \x81\x5E \x81\x49w1 \x81\x94" "aabbcc\r\n", ""},
         IdenticalCase{"WaitsInText", "`F!d1A!d1!!w200 then!s60 more!sd\r\n`Wait!w500 3 apples\r\n", ""},
         IdenticalCase{"Ruby", "`a `(" + kanji + "/" + kanjiReading + ")`b.\r\n", ""},
-        IdenticalCase{"HeadingOfChoices", "`Which way?\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n", ""},
+        IdenticalCase{"HeadingOfChoices", "`Which way:\r\nselect \"Left\",*l,\"Right\",*r\r\n*l\r\n*r\r\n", ""},
         IdenticalCase{"JapaneseWait", kanji + "!w500" + kanji + "\r\n", ""},
         // Empty lines, and the lines of text that a later line continues.
         IdenticalCase{"EmptyLines", "bgmstop\r\n\r\n\r\n\r\nstop\r\n" + kanji + "\r\n\r\n\r\n`a\r\n", ""},
         IdenticalCase{"HalfWidthLineAfterJapanese", kanji + "@\r\n`I wonder if '`(" + kanji + "/" + kanjiReading +
                       ")`' works, 100%!\r\n" + kanji + "/\r\n`#{x} $5@" + kanji + "\r\n", ""},
-        IdenticalCase{"FullWidthFirstInHalfWidthLine", "`" + kanji + " b c\r\n`" + kanji + "a?\r\nselect \"a\",*a\r\n*a\r\n", ""},
+        IdenticalCase{"FullWidthFirstInHalfWidthLine", "`" + kanji + " b c\r\n`" + kanji + "a.\r\nselect \"a\",*a\r\n*a\r\n", ""},
         IdenticalCase{"IncrementDecrement", "inc %1\r\ndec %2\r\nmov %3,%3 + 1\r\n", ""},
         IdenticalCase{"Underline", "ld l,\"a.png\",1\r\nld r,\"b.png\",1\r\n", "underline 720\r\n"},
         IdenticalCase{"Settings", "`Text.\r\ninput $3,\"Name\",\"Taro\",12,0\r\n",

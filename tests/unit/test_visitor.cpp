@@ -218,7 +218,7 @@ const EmissionCase emissionCases[] = {
      {"`ab", "*x"}},
     // Choices
     {"NavWithHeading", {nav("Which?", {{"右へ", "#right"}, {"左へ", "#left"}})},
-     {"`Which?", "select \"" + sjisRight + "\",*right,\"" + sjisLeft + "\",*left"}},
+     {"`Which\x81\x48", "select \"" + sjisRight + "\",*right,\"" + sjisLeft + "\",*left"}},
     {"NavJapaneseHeading", {nav("名前", {{"a", "#x"}})}, {sjisName, "select \"a\",*x"}},
     {"NavHeadingStaysOneLine", {nav("名前a;b", {{"a", "#x"}}), ruby("名前", "a"), nav("x@y", {{"a", "#x"}})},
      {"`" + sjisName + "a;b", "select \"a\",*x", "(" + sjisName + "/\x82\x81)", "`x\x81\x97y", "select \"a\",*x"}},
@@ -238,9 +238,9 @@ const EmissionCase emissionCases[] = {
     {"HalfWidthHeadTakesBackquote", {text("bgm \"x\"@")}, {"`bgm \"x\"\x81\x97"}},
     {"HalfWidthAfterBlankTakesBackquote", {text("あ"), blank(), text("end")}, {sjisA, "", "`end"}},
     // Half-width text after the backquote is shown as written, save what the
-    // engine would read as its end, a wait, a colour or the line's end.
+    // engine would read as its end, a wait, a colour, an array or the line's end.
     {"HalfWidthMarksAsWritten", {text("100% sure? $5; isn't it! (a) [b] <c> {d} ^e")},
-     {"`100% sure? $5; isn't it! (a) [b] <c> {d} ^e"}},
+     {"`100% sure\x81\x48 $5; isn't it! (a) [b] <c> {d} ^e"}},
     {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
      {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E"}},
     {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
