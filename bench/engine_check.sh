@@ -45,14 +45,16 @@ engine_run() {
   cp "$1" "$dir/0.txt"
   cp "$font" "$dir/default.ttf"
   for _ in 1 2 3 4 5; do
-    SDL_AUDIODRIVER=dummy timeout "$2" xvfb-run -a -s "-screen 0 800x600x24" "$engine" --root "$dir" \
+    # The time limit is inside the display's run: the engine ignores the
+    # signal that ends it, and a limit on xvfb-run would leave it running.
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 800x600x24" timeout -k 1 "$2" "$engine" --root "$dir" \
       >"$dir/out" 2>"$dir/err"
     rc=$?
     grep -q "open X11 display" "$dir/err" || break
     sleep 1
   done
   echo "$rc"
-  grep -a '\*\*\* Error' "$dir/err" | head -3
+  grep -a -E '\*\*\* Error|\*\*\*\* Script error' "$dir/err" | head -3
 }
 
 # report <what> <accepted exit codes> <script> <seconds>
@@ -60,7 +62,7 @@ report() {
   local what=$1 accepted=$2 result rc
   result=$(engine_run "$3" "$4")
   rc=${result%%$'\n'*}
-  if [[ " $accepted " == *" $rc "* ]] && [[ "$result" != *"*** Error"* ]]; then
+  if [[ " $accepted " == *" $rc "* ]] && [[ "$result" != *"*** Error"* ]] && [[ "$result" != *"**** Script error"* ]]; then
     echo "ok      $what"
   else
     echo "REFUSED $what (exit $rc) ${result#*$'\n'}"
