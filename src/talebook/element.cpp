@@ -103,7 +103,9 @@ std::size_t appendReference(std::string& out, std::string_view ref) {
 // The bytes an escaping form must look at: the markup characters it writes as
 // references, the C0 controls XML does not allow, and 0xEF, which leads the
 // UTF-8 forms of U+FFFE and U+FFFF.
-using SpecialBytes = std::array<bool, 256>;
+// One flag (0 or 1) per byte value; flags are bytes rather than bools so that
+// eight of them can be or-ed together without a branch for each.
+using SpecialBytes = std::array<unsigned char, 256>;
 
 constexpr SpecialBytes specialBytes(bool quote, bool apostrophe) {
     SpecialBytes special{};
