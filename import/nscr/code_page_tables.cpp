@@ -1,5 +1,6 @@
 #include "import/nscr/code_page_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -95,7 +96,27 @@ public:
 
     explicit DecodeTable(iconv_t cd) : cd_(cd) {}
 
+    // A piece at a time, each ending just after a line end, where no
+    // character continues: room is made for the most a piece can give (three
+    // bytes per input byte), and made for the whole text at once it would
+    // fill three times the text's length with zeros, far more memory than
+    // the decoded text touches.
     std::size_t append(std::string& out, std::string_view text) override {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const std::size_t pieceEnd = text.find('\n', std::min(done + pieceBytes, text.size()));
+            const std::string_view piece = text.substr(done, pieceEnd == text.npos ? text.npos : pieceEnd + 1 - done);
+            const std::size_t decoded = appendPiece(out, piece);
+            done += decoded;
+            if (decoded < piece.size()) break;
+        }
+        return done;
+    }
+
+private:
+    static constexpr std::size_t pieceBytes = 4096;
+
+    std::size_t appendPiece(std::string& out, std::string_view text) {
         const std::size_t start = out.size();
         out.resize(start + 3 * text.size() + 4);  // at most three bytes per input byte, written four at a time
         char* o = out.data() + start;
@@ -143,7 +164,6 @@ public:
         return static_cast<std::size_t>(in - begin);
     }
 
-private:
     static constexpr std::uint32_t noRow = 0xFFFF;
 
     // The pairs of a lead byte; returns the row.
