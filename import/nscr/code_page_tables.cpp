@@ -96,16 +96,14 @@ public:
 
     explicit DecodeTable(iconv_t cd) : cd_(cd) {}
 
-    // A piece at a time, each ending just after a line end, where no
-    // character continues: room is made for the most a piece can give (three
-    // bytes per input byte), and made for the whole text at once it would
-    // fill three times the text's length with zeros, far more memory than
-    // the decoded text touches.
+    // A piece of a few kilobytes at a time: room is made for the most a
+    // piece can give (three bytes per input byte), where room made for the
+    // whole text at once would fill three times its length with zeros, far
+    // more memory than the decoded text touches.
     std::size_t append(std::string& out, std::string_view text) override {
         std::size_t done = 0;
         while (done < text.size()) {
-            const std::size_t pieceEnd = text.find('\n', std::min(done + pieceBytes, text.size()));
-            const std::string_view piece = text.substr(done, pieceEnd == text.npos ? text.npos : pieceEnd + 1 - done);
+            const std::string_view piece = text.substr(done, pieceEnd(text, done) - done);
             const std::size_t decoded = appendPiece(out, piece);
             done += decoded;
             if (decoded < piece.size()) break;
@@ -115,6 +113,16 @@ public:
 
 private:
     static constexpr std::size_t pieceBytes = 4096;
+
+    // Where the piece that starts at `from` ends: just past the first byte
+    // below 0x80 from pieceBytes on. A character ends there, since such a
+    // byte is an ASCII character or the second byte of a pair, never a lead
+    // byte, so the pieces decode as the whole text would.
+    static std::size_t pieceEnd(std::string_view text, std::size_t from) {
+        std::size_t i = from + pieceBytes;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) ++i;
+        return std::min(i + 1, text.size());
+    }
 
     std::size_t appendPiece(std::string& out, std::string_view text) {
         const std::size_t start = out.size();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,24 +13,31 @@ constexpr std::array<std::string_view, 16> commandAttributeOrder{
     "title", "loop", "src",      "text", "time", "calc",  "maxlength", "cond",
     "tate_pos", "autoplay", "yoko_pos", "href", "name", "id", "album", "placeholder"};
 
+// The place among commandAttributeOrder[first, last) of a name of `length`
+// bytes. Comparing a known number of bytes takes a load and a compare where
+// a comparison of any length calls the library.
+template <std::size_t length>
+std::size_t rankOfLength(std::string_view name, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+        const std::string_view listed = commandAttributeOrder[i];
+        if (listed.size() == length && std::memcmp(listed.data(), name.data(), length) == 0) return i;
+    }
+    return commandAttributeOrder.size();
+}
+
 // The place of the name in commandAttributeOrder; names are told apart by
 // their length first, since every element written asks for each attribute.
 std::size_t commandAttributeRank(std::string_view name) {
-    std::size_t first = 0;
-    std::size_t last = 0;
     switch (name.size()) {
-    case 2: first = 13, last = 14; break;   // id
-    case 3: first = 2, last = 3; break;     // src
-    case 4: first = 1, last = 13; break;    // loop text time calc cond href name
-    case 5: first = 0, last = 15; break;    // title album
-    case 8: first = 8, last = 11; break;    // tate_pos autoplay yoko_pos
-    case 9: first = 6, last = 7; break;     // maxlength
-    case 11: first = 15, last = 16; break;  // placeholder
+    case 2: return rankOfLength<2>(name, 13, 14);    // id
+    case 3: return rankOfLength<3>(name, 2, 3);      // src
+    case 4: return rankOfLength<4>(name, 1, 13);     // loop text time calc cond href name
+    case 5: return rankOfLength<5>(name, 0, 15);     // title album
+    case 8: return rankOfLength<8>(name, 8, 11);     // tate_pos autoplay yoko_pos
+    case 9: return rankOfLength<9>(name, 6, 7);      // maxlength
+    case 11: return rankOfLength<11>(name, 15, 16);  // placeholder
     default: return commandAttributeOrder.size();
     }
-    for (std::size_t i = first; i < last; ++i)
-        if (commandAttributeOrder[i] == name) return i;
-    return commandAttributeOrder.size();
 }
 
 bool isDecimal(char c) { return c >= '0' && c <= '9'; }

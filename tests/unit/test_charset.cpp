@@ -191,6 +191,37 @@ TEST(Charset, LearntDecodingGivesTheSystemConvertersBytes) {
     EXPECT_TRUE(converted == expected);
 }
 
+// A long text with no line end, decoded through the table a few kilobytes at
+// a time, decodes as its characters do alone: wherever a piece of it ends
+// (after a pair whose second byte is ASCII, amid runs of hundreds of
+// multibyte characters, after a refused lead byte), no character is cut.
+TEST(Charset, LearntDecodingOfALongLineKeepsEveryCharacterWhole) {
+    const std::vector<std::string> characters = {
+        "\x81\x40",  // a pair whose second byte is ASCII
+        "\xb1",       // halfwidth katakana, three UTF-8 bytes for one
+        "\x82\xa0",  // a pair
+        "\xff",       // a refused byte
+        "\x82\x7f",  // a lead byte refused for the byte after it
+        "A",
+    };
+    std::string text, expected;
+    unsigned state = 12345;
+    while (text.size() < 300000) {
+        state = state * 1103515245u + 12345u;
+        // Long runs without ASCII now and then, so that a piece must look far
+        // for its end.
+        const bool longRun = (state >> 16) % 50 == 0;
+        const std::size_t repeat = longRun ? 3000 : 1;
+        const std::string& character = characters[(state >> 8) % characters.size()];
+        const std::string alone = fromShiftJis(character);
+        for (std::size_t i = 0; i < repeat; ++i) {
+            text += character;
+            expected += alone;
+        }
+    }
+    EXPECT_TRUE(fromShiftJis(text) == expected);
+}
+
 // The same for encoding: every character of the Basic Multilingual Plane,
 // and what the table leaves to the system converter (characters beyond it,
 // among them tag characters that it drops, and broken UTF-8) amid them.
