@@ -9,8 +9,9 @@
 #              documents they give for the reverse direction
 #
 # Each workload is measured at the full size and at a sixth of it (for the
-# time ratio that shows linearity). Prints medians of several runs, peak
-# memory per input byte, and the top entries of a profile of each run.
+# time ratio that shows linearity). Prints the least processor time of
+# several runs, peak memory per input byte, and the top entries of a profile
+# of each run.
 # Usage: bench/run.sh [megabytes (default 60)] [runs (default 3)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,17 +116,17 @@ done
 
 # --- Measurements
 
-# median <command...>: the median wall time in seconds of $runs runs.
-median() {
-  local times=()
+# least <command...>: the least processor time (user and system, of the
+# command's children too) in seconds of $runs runs. Unlike wall time it
+# hardly changes with what else the machine runs, and the least of several
+# runs is the one least disturbed.
+least() {
+  local best="" t
   for ((i = 0; i < runs; i++)); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}')")
+    t=$({ TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{printf "%.4f", $1 + $2}')
+    best=$(awk -v a="$best" -v b="$t" 'BEGIN {print (a == "" || b < a) ? b : a}')
   done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  echo "$best"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 bytes() { cat "$@" | wc -c; }
@@ -158,12 +159,12 @@ declare -A m
 for w in generated real; do
   for mb in "$small" "$size"; do
     dir=$data/$w$mb
-    m[$w,$mb,fwd]=$(median forwardAll "$dir")
-    m[$w,$mb,rev]=$(median reverseAll "$dir")
+    m[$w,$mb,fwd]=$(least forwardAll "$dir")
+    m[$w,$mb,rev]=$(least reverseAll "$dir")
   done
   dir=$data/$w$size
-  m[$w,iconv]=$(median iconvAll "$dir")
-  m[$w,xmllint]=$(median xmllintAll "$dir")
+  m[$w,iconv]=$(least iconvAll "$dir")
+  m[$w,xmllint]=$(least xmllintAll "$dir")
   m[$w,script]=$(bytes "$dir"/*.txt)
   m[$w,doc]=$(bytes $(ls "$dir"/*.html | grep -v '/out.html$'))
   m[$w,fpeak]=$(peakRatio forward "$dir")
@@ -172,7 +173,7 @@ for w in generated real; do
 done
 
 row() { printf '%-42s %16s %16s\n' "$@"; }
-echo "== ${size} MB workloads, medians of $runs runs (wall time; a shared machine's load shows in them)"
+echo "== ${size} MB workloads, the least processor time (user + system) of $runs runs"
 row "" generated "real mix"
 row "script bytes" "${m[generated,script]}" "${m[real,script]}"
 row "document bytes" "${m[generated,doc]}" "${m[real,doc]}"

@@ -101,6 +101,10 @@ public:
     // whole text at once would fill three times its length with zeros, far
     // more memory than the decoded text touches.
     std::size_t append(std::string& out, std::string_view text) override {
+        // Japanese text grows by about half. Storage reserved at once is
+        // touched only as it is written, where growing piece by piece would
+        // move the text again and again into new storage.
+        out.reserve(out.size() + text.size() + text.size() / 2 + 4);
         std::size_t done = 0;
         while (done < text.size()) {
             const std::string_view piece = text.substr(done, pieceEnd(text, done) - done);
