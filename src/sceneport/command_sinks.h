@@ -35,7 +35,10 @@ public:
 // in large pieces.
 class TextSink final : public CommandSink {
 public:
-    explicit TextSink(common::ByteSink& bytes) : bytes_(bytes) {}
+    // The text's storage is reserved once, for a flush's worth and the
+    // command that passes it, rather than grown into in steps, each of which
+    // would move the text and touch new memory.
+    explicit TextSink(common::ByteSink& bytes) : bytes_(bytes) { text_.reserve(flushBytes + flushBytes / 4); }
 
     void start(talebook::Talebook settings) override;
     void add(talebook::CommandPtr command) override;
