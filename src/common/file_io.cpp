@@ -287,7 +287,11 @@ void reserveLarge(std::string& text, std::size_t bytes) {
 
 FileContents::FileContents(const std::filesystem::path& path) {
     const Descriptor fd(openRegularFile(path, size_));
-    if (size_ < largePage) {
+    // Each small page is a fault on first touch, which costs as much as
+    // clearing a few dozen pages (more in a virtual machine); one large page
+    // is one fault. So a file of half a large page or more gets large pages,
+    // though the last may stay partly empty: its memory at most doubles.
+    if (size_ < largePage / 2) {
         // Left uninitialised: the read fills every byte.
         small_ = std::make_unique_for_overwrite<char[]>(size_);
         data_ = small_.get();

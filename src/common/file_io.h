@@ -28,9 +28,9 @@ void reserveLarge(std::string& text, std::size_t bytes);
 
 // A regular file's bytes, read once into one buffer sized from the file and
 // held until destruction. The bytes are copied rather than mapped: a mapped
-// file that another program truncates kills the reader with SIGBUS. A large
-// buffer is its own memory mapping on large pages, which makes the copy
-// nearly as cheap as a mapping.
+// file that another program truncates kills the reader with SIGBUS. A buffer
+// of a megabyte or more is its own memory mapping on large pages, which makes
+// the copy nearly as cheap as a mapping.
 class FileContents {
 public:
     explicit FileContents(const std::filesystem::path& path);

@@ -63,8 +63,7 @@ std::string errorOf(const std::function<void()>& action) {
 TEST_F(FileIoTest, FileContentsHoldsTheWholeFile) {
     std::string large;
     for (int i = 0; i < 100000; ++i) large += "line " + std::to_string(i) + "\r\n";
-    // Past the size that gets a buffer of its own on large pages, and not a
-    // whole number of pages.
+    // `large` takes one large page partly, `huge` several, the last partly.
     std::string huge;
     for (int i = 0; huge.size() < (std::size_t{5} << 20); ++i) huge += "line " + std::to_string(i) + "\r\n";
     const std::vector<std::string> cases = {"", "a", std::string("a\0b", 3), large, huge};
