@@ -206,7 +206,9 @@ private:
 //
 // An entry holds up to two bytes, their count in bits 16-17, and bit 31 once
 // learnt; a character that the system converter treats otherwise is learnt
-// with no bytes and bit 30, and goes to it.
+// with no bytes and bit 30, and goes to it. Entries come in rows of 256
+// characters, made when a character of the row is first met: a text uses a
+// few dozen rows, and memory never touched costs no page faults.
 class EncodeTable final : public CharsetConverter::Table {
 public:
     static std::unique_ptr<Table> create(iconv_t cd) {
@@ -215,7 +217,7 @@ public:
         return std::make_unique<EncodeTable>(cd);
     }
 
-    explicit EncodeTable(iconv_t cd) : cd_(cd), characters_(0x10000) {}
+    explicit EncodeTable(iconv_t cd) : cd_(cd) { rowOf_.fill(noRow); }
 
     std::size_t append(std::string& out, std::string_view text) override {
         const std::size_t start = out.size();
@@ -246,8 +248,11 @@ public:
             } else {
                 break;
             }
-            std::uint32_t e = characters_[c];
-            if (e == 0) e = characters_[c] = learn(in, length);
+            std::uint16_t row = rowOf_[c >> 8];
+            if (row == noRow) row = rowOf_[c >> 8] = newRow();
+            std::uint32_t& entry = characters_[std::size_t{row} << 8 | (c & 0xFF)];
+            if (entry == 0) entry = learn(in, length);
+            const std::uint32_t e = entry;
             if (e & otherwise) break;
             std::memcpy(o, &e, 2);
             o += (e >> 16) & 3;
@@ -260,6 +265,12 @@ public:
 private:
     static constexpr std::uint32_t learnt = 1u << 31;
     static constexpr std::uint32_t otherwise = 1u << 30;
+    static constexpr std::uint16_t noRow = 0xFFFF;
+
+    std::uint16_t newRow() {
+        characters_.resize(characters_.size() + 256);
+        return static_cast<std::uint16_t>(characters_.size() / 256 - 1);
+    }
 
     std::uint32_t learn(const unsigned char* utf8, std::size_t length) {
         const Probe p = probe(cd_, std::string_view(reinterpret_cast<const char*>(utf8), length));
@@ -274,7 +285,8 @@ private:
     }
 
     iconv_t cd_;  // the converter's, for learning
-    std::vector<std::uint32_t> characters_;
+    std::array<std::uint16_t, 256> rowOf_;  // by the character's high byte
+    std::vector<std::uint32_t> characters_;  // 256 per row made
 };
 
 }  // namespace
