@@ -18,15 +18,14 @@
 #include <unistd.h>
 #include <utility>
 
+#include "common/large_pages.h"
+
 namespace common {
 namespace {
 
 std::runtime_error fileError(const char* what, const std::filesystem::path& path, int err) {
     return std::runtime_error(std::string(what) + " " + path.string() + ": " + std::strerror(err));
 }
-
-// Memory is handed out in large pages of this size where a large region asks for it.
-constexpr std::size_t largePage = std::size_t{2} << 20;
 
 std::runtime_error readError(const std::filesystem::path& path, const char* reason) {
     return std::runtime_error("cannot read " + path.string() + ": " + reason);
@@ -287,40 +286,17 @@ void reserveLarge(std::string& text, std::size_t bytes) {
 
 FileContents::FileContents(const std::filesystem::path& path) {
     const Descriptor fd(openRegularFile(path, size_));
-    // Each small page is a fault on first touch, which costs as much as
-    // clearing a few dozen pages (more in a virtual machine); one large page
-    // is one fault. So a file of half a large page or more gets large pages,
-    // though the last may stay partly empty: its memory at most doubles.
-    if (size_ < largePage / 2) {
-        // Left uninitialised: the read fills every byte.
-        small_ = std::make_unique_for_overwrite<char[]>(size_);
-        data_ = small_.get();
-    } else {
-        // A mapping of its own, starting on a large page: the slack mapped to
-        // find that start is given back.
-        mappingSize_ = (size_ + largePage - 1) & ~(largePage - 1);
-        void* area = ::mmap(nullptr, mappingSize_ + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (area == MAP_FAILED) throw fileError("cannot read", path, errno);
-        const auto begin = reinterpret_cast<std::uintptr_t>(area);
-        const std::uintptr_t aligned = (begin + largePage - 1) & ~(largePage - 1);
-        if (aligned > begin) ::munmap(area, aligned - begin);
-        if (const std::uintptr_t after = begin + largePage - aligned; after > 0)
-            ::munmap(reinterpret_cast<void*>(aligned + mappingSize_), after);
-        mapping_ = reinterpret_cast<void*>(aligned);
-        ::madvise(mapping_, mappingSize_, MADV_HUGEPAGE);
-        data_ = static_cast<char*>(mapping_);
-    }
+    // Left uninitialised: the read fills every byte.
+    data_ = static_cast<char*>(allocateLarge(size_));
     try {
         readExactly(fd.get(), data_, size_, path);
     } catch (...) {
-        if (mapping_) ::munmap(mapping_, mappingSize_);
+        deallocateLarge(data_, size_);
         throw;
     }
 }
 
-FileContents::~FileContents() {
-    if (mapping_) ::munmap(mapping_, mappingSize_);
-}
+FileContents::~FileContents() { deallocateLarge(data_, size_); }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     AtomicFileWriter writer(path);

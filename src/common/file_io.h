@@ -28,9 +28,9 @@ void reserveLarge(std::string& text, std::size_t bytes);
 
 // A regular file's bytes, read once into one buffer sized from the file and
 // held until destruction. The bytes are copied rather than mapped: a mapped
-// file that another program truncates kills the reader with SIGBUS. A buffer
-// of a megabyte or more is its own memory mapping on large pages, which makes
-// the copy nearly as cheap as a mapping.
+// file that another program truncates kills the reader with SIGBUS. A large
+// buffer is on large pages (see large_pages.h), which makes the copy nearly
+// as cheap as a mapping.
 class FileContents {
 public:
     explicit FileContents(const std::filesystem::path& path);
@@ -43,9 +43,6 @@ public:
 private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    void* mapping_ = nullptr;  // the buffer's memory mapping, if it has one
-    std::size_t mappingSize_ = 0;
-    std::unique_ptr<char[]> small_;  // the buffer of a small file
 };
 
 // Reads what a descriptor delivers (standard input, a pipe) until its end,

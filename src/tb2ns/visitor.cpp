@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sys/mman.h>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -259,16 +258,7 @@ std::vector<std::string> settingDeclarations(const talebook::Talebook& document)
     return declarations;
 }
 
-void TB2NSVisitor::reserve(std::size_t bytes) {
-    body_.reserve(bytes);
-    // The body is written once from start to end: large pages make touching
-    // it for the first time cheaper. Only advice; nothing depends on it.
-    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(body_.data());
-    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t last = (begin + body_.capacity()) & ~(hugePage - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
+void TB2NSVisitor::reserve(std::size_t bytes) { body_.reserve(bytes); }
 
 TB2NSVisitor::TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases)
     : nonop_(nonop), numAliases_(numAliases), variables_(numAliases) {}
@@ -385,8 +375,14 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
 // conditions too, so that the engine (and the forward conversion) reads back
 // the characters the document held.
 void TB2NSVisitor::addLine(std::string_view utf8) {
-    encoder_.append(body_, utf8);
+    appendEncoded(utf8);
     endLine();
+}
+
+void TB2NSVisitor::appendEncoded(std::string_view utf8) {
+    encoded_.clear();
+    encoder_.append(encoded_, utf8);
+    body_ += encoded_;
 }
 
 void TB2NSVisitor::endLine() {
@@ -404,9 +400,9 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
     if (continuing_ && !body_.empty()) {
         // Every line has its line end; the text goes on before it.
         body_.resize(body_.size() - lineEnd.size());
-        encoder_.append(body_, utf8);
+        appendEncoded(utf8);
     } else {
-        encoder_.append(body_, utf8);
+        appendEncoded(utf8);
         ++lineCount_;
     }
     body_ += lineEnd;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/large_pages.h"
 #include "common/ordered_map.h"
 #include "import/nscr/charset.h"
 #include "import/nscr/alias_tables.h"
@@ -25,7 +26,7 @@ public:
     // picture position met, or nothing for the first row (the usual one).
     std::string underlineDeclaration() const;
     // Every line followed by CR LF.
-    const std::string& bodyText() const { return body_; }
+    std::string_view bodyText() const { return body_; }
     // How many lines bodyText holds: every line the visitor started (text
     // that continues a line adds none). A check that the written text holds
     // no line the visitor did not write compares it with the line ends.
@@ -63,6 +64,8 @@ private:
     std::string channelNumber(std::string_view id);
     // Starts a text line, or extends the last one while text continues.
     void addLine(std::string_view utf8);
+    // The text in the script code page onto the body.
+    void appendEncoded(std::string_view utf8);
     // Ends the line written last into the body.
     void endLine();
     void appendText(std::string_view utf8);
@@ -83,7 +86,8 @@ private:
     std::string choices_;
     std::optional<std::string> choicesError_;
     // The lines written so far, each ended by CR LF, in the script code page.
-    std::string body_;
+    common::LargeString body_;
+    std::string encoded_;  // a piece of text on its way to the body
     std::size_t lineCount_ = 0;
     nscr::CharsetConverter encoder_{nscr::CharsetConverter::Direction::toShiftJis};
     common::OrderedMap channels_;  // channel name -> number text

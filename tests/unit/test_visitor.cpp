@@ -100,8 +100,8 @@ TEST_P(EmissionTest, NoLineEndsInSlash) {
     nscr::AliasTable aliases;
     tb2ns::TB2NSVisitor visitor(c.nonop, aliases);
     for (const auto& command : c.commands) command->accept(visitor);
-    const std::string& body = visitor.bodyText();
-    for (std::size_t end = body.find("\r\n"); end != std::string::npos; end = body.find("\r\n", end + 2))
+    const std::string_view body = visitor.bodyText();
+    for (std::size_t end = body.find("\r\n"); end != std::string_view::npos; end = body.find("\r\n", end + 2))
         EXPECT_FALSE(end > 0 && body[end - 1] == '/') << "line ending at byte " << end;
 }
 
