@@ -515,12 +515,12 @@ void TB2NSVisitor::visit(const talebook::Text& command) {
 
 void TB2NSVisitor::appendTextRun(std::string_view text) {
     if (!continuing_) lineHead_ = LineHead::open;
-    std::string line;
     // Most text shows no variable ("#{" starts every one): nothing to rewrite.
     if (text.find("#{") == std::string::npos) {
-        appendLiteral(line, text);
+        line_.clear();
+        appendLiteral(line_, text);
     } else {
-        line = variables_.expandTextVariables(
+        line_ = variables_.expandTextVariables(
             text, [this](std::string& out, std::string_view part, bool beforeReference) {
                 appendLiteral(out, part);
                 if (!beforeReference) return;
@@ -529,7 +529,7 @@ void TB2NSVisitor::appendTextRun(std::string_view text) {
                 leaveHalfWidthText(out);
             });
     }
-    appendText(line);
+    appendText(line_);
 }
 
 void TB2NSVisitor::visit(const talebook::Ruby& command) {

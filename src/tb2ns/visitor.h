@@ -87,7 +87,10 @@ private:
     std::optional<std::string> choicesError_;
     // The lines written so far, each ended by CR LF, in the script code page.
     common::LargeString body_;
-    std::string encoded_;  // a piece of text on its way to the body
+    // Pieces of text on their way to the body, kept for their storage: the
+    // text line as written, then in the script code page.
+    std::string line_;
+    std::string encoded_;
     std::size_t lineCount_ = 0;
     nscr::CharsetConverter encoder_{nscr::CharsetConverter::Direction::toShiftJis};
     common::OrderedMap channels_;  // channel name -> number text
