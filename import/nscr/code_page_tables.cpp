@@ -217,7 +217,7 @@ public:
         return std::make_unique<EncodeTable>(cd);
     }
 
-    explicit EncodeTable(iconv_t cd) : cd_(cd) { rowOf_.fill(noRow); }
+    explicit EncodeTable(iconv_t cd) : cd_(cd), characters_(256) {}
 
     std::size_t append(std::string& out, std::string_view text) override {
         const std::size_t start = out.size();
@@ -226,20 +226,36 @@ public:
         const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = begin + text.size();
         const auto* in = begin;
+        // Held here: a store through `o` might change the table as far as
+        // the compiler knows, which would reload it at every character.
+        const std::uint32_t* entries = characters_.data();
         while (in != end) {
             const unsigned char lead = *in;
             if (lead < 0x80) {
-                *o++ = static_cast<char>(*in++);
+                // ASCII passes unchanged, eight bytes at a time where it can.
+                std::uint64_t word;
+                while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+                    std::memcpy(o, &word, 8);
+                    o += 8;
+                    in += 8;
+                }
+                while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
                 continue;
             }
             // Well-formed two- and three-byte sequences only (no overlong
             // forms, no surrogates); anything else goes to the system
-            // converter, from here on.
+            // converter, from here on. Three-byte sequences (most Japanese
+            // text) are told by one look at a word where four bytes are left.
             std::uint32_t c;
             std::size_t length;
-            if ((lead & 0xF0) == 0xE0 && end - in >= 3 && ((in[1] & 0xC0) | ((in[2] & 0xC0) >> 2)) == 0xA0) {
-                c = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+            std::uint32_t word;
+            if (end - in >= 4 && (std::memcpy(&word, in, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
+                c = (word & 0x0Fu) << 12 | (word & 0x3F00u) >> 2 | (word >> 16 & 0x3Fu);
                 if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) break;  // overlong, or a surrogate
+                length = 3;
+            } else if ((lead & 0xF0) == 0xE0 && end - in >= 3 && ((in[1] & 0xC0) | ((in[2] & 0xC0) >> 2)) == 0xA0) {
+                c = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+                if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) break;
                 length = 3;
             } else if ((lead & 0xE0) == 0xC0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
                 c = ((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu);
@@ -248,12 +264,14 @@ public:
             } else {
                 break;
             }
-            std::uint16_t row = rowOf_[c >> 8];
-            if (row == noRow) row = rowOf_[c >> 8] = newRow();
-            std::uint32_t& entry = characters_[std::size_t{row} << 8 | (c & 0xFF)];
-            if (entry == 0) entry = learn(in, length);
-            const std::uint32_t e = entry;
-            if (e & otherwise) break;
+            std::uint32_t e = entries[std::size_t{rowOf_[c >> 8]} << 8 | (c & 0xFF)];
+            if ((e & (learnt | otherwise)) != learnt) {
+                if (e == 0) {
+                    e = learn(c, in, length);
+                    entries = characters_.data();
+                }
+                if (e & otherwise) break;
+            }
             std::memcpy(o, &e, 2);
             o += (e >> 16) & 3;
             in += length;
@@ -265,14 +283,18 @@ public:
 private:
     static constexpr std::uint32_t learnt = 1u << 31;
     static constexpr std::uint32_t otherwise = 1u << 30;
-    static constexpr std::uint16_t noRow = 0xFFFF;
-
-    std::uint16_t newRow() {
-        characters_.resize(characters_.size() + 256);
-        return static_cast<std::uint16_t>(characters_.size() / 256 - 1);
+    // The entry of character c, learnt from its UTF-8 bytes, in a row made
+    // for it if need be.
+    std::uint32_t learn(std::uint32_t c, const unsigned char* utf8, std::size_t length) {
+        std::uint16_t& row = rowOf_[c >> 8];
+        if (row == unmade) {
+            row = static_cast<std::uint16_t>(characters_.size() / 256);
+            characters_.resize(characters_.size() + 256);
+        }
+        return characters_[std::size_t{row} << 8 | (c & 0xFF)] = entryOf(utf8, length);
     }
 
-    std::uint32_t learn(const unsigned char* utf8, std::size_t length) {
+    std::uint32_t entryOf(const unsigned char* utf8, std::size_t length) {
         const Probe p = probe(cd_, std::string_view(reinterpret_cast<const char*>(utf8), length));
         std::string_view bytes;
         if (p.complete && p.consumed == length && p.size <= 2)
@@ -285,8 +307,12 @@ private:
     }
 
     iconv_t cd_;  // the converter's, for learning
-    std::array<std::uint16_t, 256> rowOf_;  // by the character's high byte
-    std::vector<std::uint32_t> characters_;  // 256 per row made
+    // The rows by the character's high byte. Row 0 stands for every row
+    // not made yet: it stays empty, and its entries send every character
+    // to learning.
+    static constexpr std::uint16_t unmade = 0;
+    std::array<std::uint16_t, 256> rowOf_{};
+    std::vector<std::uint32_t> characters_;  // 256 per row
 };
 
 }  // namespace
