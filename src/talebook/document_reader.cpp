@@ -412,13 +412,11 @@ private:
     // The text of a tb_nop element has already reached the text action; a Text
     // holding exactly it gives way to the TBNop.
     static void appendNop(CommandList& list, std::string text) {
-        auto nop = std::make_shared<TBNop>(text);
-        if (!list.empty() && isA<Text>(*list.back()) &&
-            static_cast<const Text&>(*list.back()).text() == trimLeading(text)) {
-            list.back() = std::move(nop);
-            return;
-        }
-        list.push_back(std::move(nop));
+        const bool replacesText = !list.empty() && isA<Text>(*list.back()) &&
+                                  static_cast<const Text&>(*list.back()).text() == trimLeading(text);
+        auto nop = std::make_shared<TBNop>(std::move(text));
+        if (replacesText) list.back() = std::move(nop);
+        else list.push_back(std::move(nop));
     }
 
     void onText() {

@@ -41,10 +41,17 @@ bool isScriptName(std::string_view name) {
 // script line and let the rest of the value stand as a line of its own.
 bool endsScriptLine(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
+// The value on one line: a blank for each line end (or NUL).
+void appendOneLine(std::string& out, std::string_view value) {
+    const std::size_t start = out.size();
+    out.append(value);
+    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c)
+        if (endsScriptLine(*c)) *c = ' ';
+}
+
 std::string oneLine(std::string_view value) {
-    std::string line(value);
-    for (char& c : line)
-        if (endsScriptLine(c)) c = ' ';
+    std::string line;
+    appendOneLine(line, value);
     return line;
 }
 
@@ -668,9 +675,9 @@ void TB2NSVisitor::visit(const talebook::TBLet& command) {
 
 void TB2NSVisitor::visit(const talebook::TBNop& command) {
     if (nonop_) return;  // a dropped comment does not end a text line
-    std::string line(1, ';');
-    line += oneLine(command.text());
-    addLine(line);
+    line_.assign(1, ';');
+    appendOneLine(line_, command.text());
+    addLine(line_);
     continuing_ = false;
 }
 
