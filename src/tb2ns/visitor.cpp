@@ -63,17 +63,22 @@ std::string oneLine(std::string_view value) {
 // A string literal that holds the whole value on its line: a double quote
 // inside would close the literal early, so it is written as the
 // typographic one.
-std::string stringLiteral(std::string_view value) {
+void appendStringLiteral(std::string& out, std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
-    std::string literal = "\"";
-    literal.reserve(value.size() + 2);
+    out.reserve(out.size() + value.size() + 2);
+    out.push_back('"');
     for (char c : value) {
-        if (endsScriptLine(c)) literal.push_back(' ');
-        else if (c == '"') literal += "\u201D";
-        else literal.push_back(c);
+        if (endsScriptLine(c)) out.push_back(' ');
+        else if (c == '"') out += "\u201D";
+        else out.push_back(c);
     }
-    literal.push_back('"');
+    out.push_back('"');
+}
+
+std::string stringLiteral(std::string_view value) {
+    std::string literal;
+    appendStringLiteral(literal, value);
     return literal;
 }
 
@@ -325,10 +330,14 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
         letter = positionLetter(command.id());
     else
         throw std::runtime_error("位置を特定できません");
-    if (present(command.src()))
-        addLine("ld " + letter + "," + stringLiteral(*command.src()) + "," + effect);
-    else
-        addLine("cl " + letter + "," + effect);
+    if (present(command.src())) {
+        line_.assign("ld ").append(letter).push_back(',');
+        appendStringLiteral(line_, *command.src());
+        line_.append(",").append(effect);
+    } else {
+        line_.assign("cl ").append(letter).append(",").append(effect);
+    }
+    addLine(line_);
     continuing_ = false;
 }
 
@@ -602,10 +611,11 @@ void TB2NSVisitor::visit(const talebook::A& command) {
         // reads them in double quotes.
         replaceAll(condition, "'", "\"");
         requireExpression(condition, conditionCharacters, strings, "condition", *command.cond());
-        addLine("if " + condition + " goto *" + std::string(label));
+        line_.assign("if ").append(condition).append(" goto *").append(label);
     } else {
-        addLine("goto *" + std::string(label));
+        line_.assign("goto *").append(label);
     }
+    addLine(line_);
     continuing_ = false;
 }
 

@@ -87,8 +87,9 @@ private:
     std::optional<std::string> choicesError_;
     // The lines written so far, each ended by CR LF, in the script code page.
     common::LargeString body_;
-    // Pieces of text on their way to the body, kept for their storage: the
-    // text line as written, then in the script code page.
+    // Pieces of text on their way to the body, kept for their storage: a
+    // line (or the text that goes on one) as written, then in the script
+    // code page.
     std::string line_;
     std::string encoded_;
     std::size_t lineCount_ = 0;
