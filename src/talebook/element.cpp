@@ -1,6 +1,7 @@
 #include "talebook/element.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -254,18 +255,25 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
 }
 
 void appendCommandAttributes(std::string& out, const Attributes& attributes) {
-    // Each name occurs once, so the listed ones fall into fixed slots.
-    std::array<const Attributes::Entry*, commandAttributeOrder.size()> listed{};
+    // Each name occurs once, so the listed ones fall into fixed slots; a bit
+    // for each filled slot lets the writing visit only those (an element has
+    // a few), in order. Only those are read, so the slots need no clearing.
+    std::array<const Attributes::Entry*, commandAttributeOrder.size()> listed;
+    std::uint32_t filled = 0;
     bool anyOther = false;
     for (const auto& entry : attributes) {
         const std::size_t rank = commandAttributeRank(entry.first);
-        if (rank < listed.size())
+        if (rank < listed.size()) {
             listed[rank] = &entry;
-        else
+            filled |= std::uint32_t{1} << rank;
+        } else {
             anyOther = true;
+        }
     }
-    for (const auto* entry : listed)
-        if (entry) appendAttribute(out, entry->first, entry->second);
+    for (; filled != 0; filled &= filled - 1) {
+        const Attributes::Entry* entry = listed[static_cast<std::size_t>(std::countr_zero(filled))];
+        appendAttribute(out, entry->first, entry->second);
+    }
     if (!anyOther) return;
     for (const auto& [name, value] : attributes)
         if (commandAttributeRank(name) == listed.size()) appendAttribute(out, name, value);
