@@ -174,6 +174,23 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
     }
 }
 
+// A space or a half-width mark that half-width text shows as itself
+// wherever it stands: none that endsHalfWidthText may look at.
+bool showsItselfInHalfWidthText(char c) {
+    switch (c) {
+    case '`':
+    case '@':
+    case '\\':
+    case '?':
+    case '/':
+    case '!':
+    case '#':
+        return false;
+    default:
+        return c >= ' ' && c < 0x7F;
+    }
+}
+
 // Ruby base and reading: the markers "(", "/" and ")" and every other
 // half-width character inside them would end or break the ruby.
 std::string rubyPart(std::string_view text) {
@@ -440,6 +457,15 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
     bool afterBreak = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (lineHead_ == LineHead::halfWidth && halfWidthOpen_ && !afterBreak && showsItselfInHalfWidthText(c)) {
+            // Inside open half-width text, a run of marks that show as
+            // themselves is written as it stands.
+            std::size_t end = i + 1;
+            while (end < text.size() && showsItselfInHalfWidthText(text[end])) ++end;
+            out.append(text, i, end - i);
+            i = end - 1;
+            continue;
+        }
         if (endsScriptLine(c)) {
             afterBreak = true;
             continue;

@@ -241,6 +241,9 @@ const EmissionCase emissionCases[] = {
     // engine would read as its end, a wait, a colour, an array or the line's end.
     {"HalfWidthMarksAsWritten", {text("100% sure? $5; isn't it! (a) [b] <c> {d} ^e")},
      {"`100% sure\x81\x48 $5; isn't it! (a) [b] <c> {d} ^e"}},
+    // A NUL continues the text without the blanks after it, inside a run of
+    // marks that show as themselves as much as anywhere.
+    {"HalfWidthNulDropsTheBlanksAfterIt", {text(std::string_view("ab \0 \t c d\0e", 12))}, {"`ab c de"}},
     {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
      {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E"}},
     {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
