@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -123,6 +124,22 @@ void appendFullWidth(std::string& out, char c) {
 }
 
 bool isHalfWidthMark(char c) { return c > ' ' && c < 0x7F; }
+
+// Whether the text holds a half-width mark. Eight bytes of multibyte
+// characters (Japanese text) are passed over at once.
+bool holdsHalfWidthMark(std::string_view text) {
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & highBits) == highBits) continue;
+        if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(i),
+                        text.begin() + static_cast<std::ptrdiff_t>(i + 8), isHalfWidthMark))
+            return true;
+    }
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), isHalfWidthMark);
+}
 
 // TAB, LF, VT, FF, CR and space.
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -476,8 +493,7 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
         if (lineHead_ == LineHead::open && !blank) {
             // Full-width text followed by half-width text starts a half-width
             // line too, which shows both as written.
-            const bool halfWidth =
-                std::any_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), isHalfWidthMark);
+            const bool halfWidth = holdsHalfWidthMark(text.substr(i));
             lineHead_ = halfWidth ? LineHead::halfWidth : LineHead::fullWidth;
             if (lineHead_ == LineHead::halfWidth) {
                 out.push_back('`');
