@@ -19,9 +19,12 @@ TEST(LargePages, RegionsAreWholeAndLargeOnesStartOnALargePage) {
         char* region = static_cast<char*>(common::allocateLarge(size));
         ASSERT_NE(region, nullptr) << size;
         std::memset(region, 'x', size);
-        if (size > 0) EXPECT_EQ(region[size - 1], 'x') << size;
-        if (size >= common::largeRegion)
+        if (size > 0) {
+            EXPECT_EQ(region[size - 1], 'x') << size;
+        }
+        if (size >= common::largeRegion) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % common::largePage, 0u) << size;
+        }
         common::deallocateLarge(region, size);
     }
 }
