@@ -14,10 +14,6 @@ constexpr std::size_t excerptLimit = 80;
 
 }  // namespace
 
-bool isSpace(char c) {
-    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
 std::size_t findByte(std::string_view text, std::size_t pos, char c) {
     const std::size_t quick = std::min(text.size(), pos + 32);
     for (; pos < quick; ++pos)

@@ -8,7 +8,11 @@
 
 namespace talebook {
 
-bool isSpace(char c);
+// TAB, LF, VT, FF, CR and space. Inline: the scanning asks it of every byte
+// of a tag.
+inline bool isSpace(char c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 // The offset of the first c at or after pos, or npos. The spans searched here
 // are mostly a few bytes long (indentation between elements, attribute
