@@ -1,5 +1,6 @@
 #include "sceneport/script_walker.h"
 
+#include <cstddef>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -81,6 +82,7 @@ void ScriptWalker::keep(std::string_view text) {
     // after it takes no heading from it.
     addPrevious();
     currentCommands_.clear();
+    currentCompact_.clear();
     if (kept) currentCommands_.push_back(std::move(kept));
     std::swap(previousCommands_, currentCommands_);
 }
@@ -142,16 +144,19 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
     bool previousRemoved = false;
-    if (!currentHandedOver_ && !commands.empty()) {
+    if (!currentHandedOver_ && currentCompact_.empty() && !commands.empty()) {
         if (commands.front()->elementName() == "nav")
             previousRemoved = giveHeading(static_cast<talebook::Nav&>(*commands.front()));
     }
-    if (previousRemoved)
+    if (previousRemoved) {
+        previousCompact_.clear();
         previousCommands_.clear();
-    else
+    } else {
         addPrevious();
+    }
     // The two lists take turns, so that their storage serves every line.
     std::swap(previousCommands_, currentCommands_);
+    std::swap(previousCompact_, currentCompact_);
     previousHandedOver_ = currentHandedOver_;
 }
 
@@ -161,23 +166,40 @@ void ScriptWalker::offer(CommandList& commands) {
     constexpr std::size_t batch = 64;
     if (commands.size() < batch) return;
     if (!currentHandedOver_) {
-        if (commands.front()->elementName() == "nav") return;
+        if (currentCompact_.empty() && commands.front()->elementName() == "nav") return;
         while (currentLookedAt_ + 1 < commands.size() && isTextOrRuby(commands[currentLookedAt_])) ++currentLookedAt_;
-        if (currentLookedAt_ + 1 >= commands.size()) return;
+        if (currentLookedAt_ + 1 >= commands.size()) {
+            compactTexts(commands);
+            return;
+        }
         // The line before is final: this line starts with no choice block.
         currentHandedOver_ = true;
         addPrevious();
+        currentCompact_.forEach([this](CommandPtr command) { add(std::move(command)); });
+        currentCompact_.clear();
     }
     for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
     commands.front() = std::move(commands.back());
     commands.resize(1);
 }
 
+void ScriptWalker::compactTexts(CommandList& commands) {
+    // Text only so far: the line may still be a heading, and its commands
+    // wait. All but the last, which may yet be followed by a choice block,
+    // wait in compact form.
+    std::size_t compacted = 0;
+    while (compacted + 1 < commands.size() && currentCompact_.add(*commands[compacted])) ++compacted;
+    commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(compacted));
+    currentLookedAt_ -= compacted;
+}
+
 bool ScriptWalker::giveHeading(talebook::Nav& nav) {
     if (previousHandedOver_) return false;
     for (std::size_t i = 0; i + 1 < previousCommands_.size(); ++i)
         if (!isTextOrRuby(previousCommands_[i])) return false;
-    std::string title = headingTitle(previousCommands_);
+    std::string title;
+    previousCompact_.appendTitle(title);
+    title += headingTitle(previousCommands_);
     if (title.empty()) {
         nav.heading = talebook::H1::create(talebook::Attributes{}, run_.options.caption);
         return false;
@@ -203,6 +225,8 @@ void ScriptWalker::add(CommandPtr command) {
 }
 
 void ScriptWalker::addPrevious() {
+    previousCompact_.forEach([this](CommandPtr command) { add(std::move(command)); });
+    previousCompact_.clear();
     for (CommandPtr& command : previousCommands_) add(std::move(command));
     previousCommands_.clear();
     previousHandedOver_ = false;

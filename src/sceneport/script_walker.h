@@ -8,6 +8,7 @@
 
 #include "import/nscr/token.h"
 #include "sceneport/command_sinks.h"
+#include "sceneport/compact_text.h"
 #include "sceneport/dropped_tally.h"
 #include "sceneport/outcome.h"
 #include "sceneport/run.h"
@@ -25,7 +26,8 @@ namespace sceneport {
 // (a command that is no text stands before its last one) hands its commands
 // to the sink while it is converted, unless a refused line is to be kept
 // (its commands are then undone) or the line starts with a choice block
-// (whose heading is settled when the line is over).
+// (whose heading is settled when the line is over). A long line of text only
+// waits with most of its commands in compact form.
 class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
@@ -62,6 +64,8 @@ private:
     void add(talebook::CommandPtr command);
     void addPrevious();
     void offer(talebook::CommandList& commands) override;
+    // Moves the line's commands but the last, all texts, to the compact form.
+    void compactTexts(talebook::CommandList& commands);
 
     ForwardRun& run_;
     CommandSink& sink_;
@@ -69,8 +73,11 @@ private:
     talebook::TalebookBuilder builder_;
     bool sinkStarted_ = false;
     State state_ = State::definition;
+    // A line's commands are those in compact form, then those of the list.
     talebook::CommandList previousCommands_;
     talebook::CommandList currentCommands_;
+    CompactTextCommands previousCompact_;
+    CompactTextCommands currentCompact_;
     // The line before went to the sink while it was converted: it is no
     // heading, and a choice block after it takes none.
     bool previousHandedOver_ = false;

@@ -1,0 +1,106 @@
+#include "sceneport/compact_text.h"
+
+#include <iterator>
+#include <memory>
+#include <typeinfo>
+
+#include "talebook/commands.h"
+
+namespace sceneport {
+namespace {
+
+// The starts of a variable's placeholder, by kind (from 1 on); it ends in "}".
+constexpr std::string_view placeholderStarts[] = {"#{save:i", "#{save:s", "#{sys:i", "#{sys:s"};
+constexpr std::string_view placeholderEnd = "}";
+
+std::string placeholder(std::string_view start, std::string_view index) {
+    std::string text;
+    text.reserve(start.size() + index.size() + placeholderEnd.size());
+    text += start;
+    text += index;
+    text += placeholderEnd;
+    return text;
+}
+
+}  // namespace
+
+bool CompactTextCommands::add(const talebook::Command& command) {
+    const std::type_info& type = typeid(command);
+    if (type == typeid(talebook::Text)) {
+        std::string_view text = static_cast<const talebook::Text&>(command).text();
+        if (text.ends_with(placeholderEnd)) {
+            for (std::size_t i = 0; i < std::size(placeholderStarts); ++i) {
+                const std::string_view start = placeholderStarts[i];
+                if (!text.starts_with(start) || text.size() < start.size() + placeholderEnd.size()) continue;
+                bytes_ += static_cast<char>(firstVariable + i);
+                appendPart(text.substr(start.size(), text.size() - start.size() - placeholderEnd.size()));
+                return true;
+            }
+        }
+        bytes_ += static_cast<char>(textKind);
+        appendPart(text);
+        return true;
+    }
+    if (type == typeid(talebook::Ruby)) {
+        const auto& ruby = static_cast<const talebook::Ruby&>(command);
+        if (ruby.parens.size() != 2 || ruby.parens[0] != "(" || ruby.parens[1] != ")") return false;
+        bytes_ += static_cast<char>(rubyKind);
+        appendPart(ruby.base);
+        appendPart(ruby.reading);
+        return true;
+    }
+    return false;
+}
+
+void CompactTextCommands::appendTitle(std::string& title) const {
+    forEach([&title](const talebook::CommandPtr& command) {
+        if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
+            title += text->text();
+        } else {
+            const auto& ruby = static_cast<const talebook::Ruby&>(*command);
+            title += "<ruby><rb>" + ruby.base + "</rb><rp>(</rp><rt>" + ruby.reading + "</rt><rp>)</rp></ruby>";
+        }
+    });
+}
+
+talebook::CommandPtr CompactTextCommands::next(std::size_t& at) const {
+    const auto kind = static_cast<unsigned char>(bytes_[at++]);
+    const std::string_view first = readPart(at);
+    if (kind == textKind) return std::make_shared<talebook::Text>(first);
+    if (kind >= firstVariable) return std::make_shared<talebook::Text>(placeholder(placeholderStarts[kind - firstVariable], first));
+    const std::string_view reading = readPart(at);
+    return talebook::Ruby::create(std::string(first), std::string(reading));
+}
+
+// Lengths take seven bits a byte, the last byte's top bit clear: one byte up
+// to 127.
+void CompactTextCommands::appendLength(std::size_t length) {
+    while (length >= 0x80) {
+        bytes_ += static_cast<char>(0x80 | (length & 0x7F));
+        length >>= 7;
+    }
+    bytes_ += static_cast<char>(length);
+}
+
+std::size_t CompactTextCommands::readLength(std::size_t& at) const {
+    std::size_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes_[at++]);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return length;
+    }
+}
+
+void CompactTextCommands::appendPart(std::string_view part) {
+    appendLength(part.size());
+    bytes_ += part;
+}
+
+std::string_view CompactTextCommands::readPart(std::size_t& at) const {
+    const std::size_t length = readLength(at);
+    const std::string_view part = std::string_view(bytes_).substr(at, length);
+    at += length;
+    return part;
+}
+
+}  // namespace sceneport
