@@ -20,18 +20,7 @@ bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Where the tokens go: a list of tokens, or the code bytes of LineTokens.
-class TokenListOutput {
-public:
-    explicit TokenListOutput(TokenList& tokens) : tokens_(tokens) { tokens_.clear(); }
-    void add(std::string_view line, std::size_t begin, std::size_t end, TokenType type) {
-        tokens_.push_back(Token{line.substr(begin, end - begin), type});
-    }
-
-private:
-    TokenList& tokens_;
-};
-
+// Where the tokens go: the code bytes of LineTokens.
 class CodeOutput {
 public:
     explicit CodeOutput(unsigned char* codes) : codes_(codes) {}
@@ -353,7 +342,9 @@ TokenList tokenizeLine(std::string_view line) {
 }
 
 void tokenizeLine(std::string_view line, TokenList& tokens) {
-    LineTokenizer<TokenListOutput>(line, TokenListOutput(tokens)).run();
+    tokens.clear();
+    const LineTokens compact(line);
+    for (std::size_t begin = 0; begin < compact.end(); begin = compact.endOf(begin)) tokens.push_back(compact.at(begin));
 }
 
 void LineTokens::tokenize(std::string_view line) {

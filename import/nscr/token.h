@@ -95,8 +95,9 @@ private:
 // message is that line's 0-based index, ": " and the line's error message.
 std::vector<TokenList> tokenize(const std::vector<std::string_view>& lines);
 
-// The tokens of one line, covering it without gaps: joining their texts gives
-// the line back.
+// The tokens of one line as a list, made from its LineTokens (which is what
+// the conversion reads): a view for tests and diagnostics. They cover the
+// line without gaps: joining their texts gives the line back.
 TokenList tokenizeLine(std::string_view line);
 // The same into `tokens`, emptied first: a caller that tokenizes line after
 // line reuses one list's storage.
