@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "import/nscr/quoting.h"
 
@@ -27,11 +28,15 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream) {
 
 talebook::CommandPtr convertSelect(TokenStream& stream, ForwardRun&) {
     auto nav = std::make_shared<talebook::Nav>();
+    readChoices(stream, [&nav](std::shared_ptr<talebook::A> link) { nav->links.push_back(std::move(link)); });
+    return nav;
+}
+
+void readChoices(TokenStream& stream, const std::function<void(std::shared_ptr<talebook::A>)>& add) {
     if (!stream.hasValue()) throw ConversionError("パラメータが必要です");
     do {
-        nav->links.push_back(readChoice(stream));
+        add(readChoice(stream));
     } while (stream.hasNextValue());
-    return nav;
 }
 
 talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {

@@ -2,12 +2,14 @@
 // Where the forward walk's commands go: a document in memory, or the
 // document's text handed on in large pieces.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "common/byte_sink.h"
 #include "talebook/command.h"
 #include "talebook/document.h"
+#include "talebook/nav.h"
 
 namespace sceneport {
 
@@ -20,6 +22,12 @@ public:
     // called once, before the first command.
     virtual void start(talebook::Talebook settings) = 0;
     virtual void add(talebook::CommandPtr command) = 0;
+    // A choice block given a part at a time: it starts with its heading (which
+    // may be null), takes its links in order, and ends. No other command
+    // comes in between.
+    virtual void startChoices(std::shared_ptr<talebook::H1> heading) = 0;
+    virtual void addChoice(std::shared_ptr<talebook::A> link) = 0;
+    virtual void endChoices() = 0;
 };
 
 // Collects the document in memory.
@@ -27,8 +35,14 @@ class DocumentSink final : public CommandSink {
 public:
     void start(talebook::Talebook settings) override { document = std::move(settings); }
     void add(talebook::CommandPtr command) override { document.commands.push_back(std::move(command)); }
+    void startChoices(std::shared_ptr<talebook::H1> heading) override;
+    void addChoice(std::shared_ptr<talebook::A> link) override { choices_->links.push_back(std::move(link)); }
+    void endChoices() override { choices_ = nullptr; }
 
     talebook::Talebook document;
+
+private:
+    talebook::Nav* choices_ = nullptr;
 };
 
 // Writes the document's text as the commands come, handing it to the sink
@@ -42,6 +56,10 @@ public:
 
     void start(talebook::Talebook settings) override;
     void add(talebook::CommandPtr command) override;
+    // The block is written as the whole Nav would be, a part at a time.
+    void startChoices(std::shared_ptr<talebook::H1> heading) override;
+    void addChoice(std::shared_ptr<talebook::A> link) override;
+    void endChoices() override;
 
     // The rest of the text, with the end of the page.
     void finish();
@@ -50,6 +68,7 @@ private:
     static constexpr std::size_t flushBytes = std::size_t{1} << 18;
 
     void flush();
+    void write(const talebook::Command& command);
 
     common::ByteSink& bytes_;
     std::string text_;

@@ -83,6 +83,7 @@ void ScriptWalker::keep(std::string_view text) {
     addPrevious();
     currentCommands_.clear();
     currentCompact_.clear();
+    openChoices_ = nullptr;
     if (kept) currentCommands_.push_back(std::move(kept));
     std::swap(previousCommands_, currentCommands_);
 }
@@ -135,11 +136,13 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     captionBeforeLine_ = run_.options.caption;
     bodyLineOpen_ = true;
     currentHandedOver_ = false;
+    currentChoicesHandedOver_ = false;
     currentLookedAt_ = 0;
     // A refused line that is kept undoes its commands: none may leave early.
     CompleteCommands* complete = run_.options.keepGoing ? nullptr : this;
     const bool conditionalLeftOut =
         convertStatements(tokens, run_, commands, lineDrops_, textStatements_, complete);
+    if (openChoices_) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
@@ -158,12 +161,39 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     std::swap(previousCommands_, currentCommands_);
     std::swap(previousCompact_, currentCompact_);
     previousHandedOver_ = currentHandedOver_;
+    previousChoicesHandedOver_ = currentChoicesHandedOver_;
 }
 
 void ScriptWalker::offer(CommandList& commands) {
     // Handing over costs a move of the last command to the front: done in
     // batches.
     constexpr std::size_t batch = 64;
+    if (openChoices_) {
+        if (commands.size() == 1) {
+            if (openChoices_->links.size() >= batch) handOverChoices();
+            return;
+        }
+        closeChoices(commands);  // a command after the block: it is complete
+    } else if (!currentHandedOver_ && currentCompact_.empty() && commands.size() == 1 &&
+               commands.front()->elementName() == "nav") {
+        auto& nav = static_cast<talebook::Nav&>(*commands.front());
+        if (nav.links.size() < batch) return;
+        // A long choice block that starts the line settles its heading now,
+        // and its links go to the sink as they are read.
+        if (giveHeading(nav)) {
+            previousCompact_.clear();
+            previousCommands_.clear();
+        } else {
+            addPrevious();
+        }
+        currentHandedOver_ = true;
+        currentChoicesHandedOver_ = true;
+        startSink();
+        sink_.startChoices(nav.heading);
+        openChoices_ = &nav;
+        handOverChoices();
+        return;
+    }
     if (commands.size() < batch) return;
     if (!currentHandedOver_) {
         if (currentCompact_.empty() && commands.front()->elementName() == "nav") return;
@@ -183,6 +213,18 @@ void ScriptWalker::offer(CommandList& commands) {
     commands.resize(1);
 }
 
+void ScriptWalker::handOverChoices() {
+    for (auto& link : openChoices_->links) sink_.addChoice(std::move(link));
+    openChoices_->links.clear();
+}
+
+void ScriptWalker::closeChoices(CommandList& commands) {
+    handOverChoices();
+    sink_.endChoices();
+    openChoices_ = nullptr;
+    commands.erase(commands.begin());
+}
+
 void ScriptWalker::compactTexts(CommandList& commands) {
     // Text only so far: the line may still be a heading, and its commands
     // wait. All but the last, which may yet be followed by a choice block,
@@ -193,15 +235,25 @@ void ScriptWalker::compactTexts(CommandList& commands) {
     currentLookedAt_ -= compacted;
 }
 
+// The caption that heads the block is the one set before it: a block that
+// starts its line follows no caption statement on it, and one after it on the
+// line heads only later blocks.
 bool ScriptWalker::giveHeading(talebook::Nav& nav) {
-    if (previousHandedOver_) return false;
+    if (previousHandedOver_) {
+        // A line that began with a choice block handed over as it was read
+        // holds that block and its commands still here: a block alone
+        // leaves the heading to the caption, as a line of no text does.
+        if (previousChoicesHandedOver_ && previousCommands_.empty() && previousCompact_.empty())
+            nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
+        return false;
+    }
     for (std::size_t i = 0; i + 1 < previousCommands_.size(); ++i)
         if (!isTextOrRuby(previousCommands_[i])) return false;
     std::string title;
     previousCompact_.appendTitle(title);
     title += headingTitle(previousCommands_);
     if (title.empty()) {
-        nav.heading = talebook::H1::create(talebook::Attributes{}, run_.options.caption);
+        nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
         return false;
     }
     // The whole line is removed, so it may end only in its line break:
@@ -230,6 +282,7 @@ void ScriptWalker::addPrevious() {
     for (CommandPtr& command : previousCommands_) add(std::move(command));
     previousCommands_.clear();
     previousHandedOver_ = false;
+    previousChoicesHandedOver_ = false;
 }
 
 }  // namespace sceneport

@@ -26,8 +26,10 @@ namespace sceneport {
 // (a command that is no text stands before its last one) hands its commands
 // to the sink while it is converted, unless a refused line is to be kept
 // (its commands are then undone) or the line starts with a choice block
-// (whose heading is settled when the line is over). A long line of text only
-// waits with most of its commands in compact form.
+// (whose heading is settled when the line is over, unless the block is long:
+// its heading is then settled when it has many links, and its links go to the
+// sink as they are read). A long line of text only waits with most of its
+// commands in compact form.
 class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
@@ -66,6 +68,11 @@ private:
     void offer(talebook::CommandList& commands) override;
     // Moves the line's commands but the last, all texts, to the compact form.
     void compactTexts(talebook::CommandList& commands);
+    // The open choice block's links so far go to the sink.
+    void handOverChoices();
+    // The open choice block, first of `commands`, is complete: its last
+    // links and its end go to the sink, and it leaves the list.
+    void closeChoices(talebook::CommandList& commands);
 
     ForwardRun& run_;
     CommandSink& sink_;
@@ -84,11 +91,18 @@ private:
     // The same for the line being converted, and how many of its commands
     // were looked at for one that is no text.
     bool currentHandedOver_ = false;
+    // The choice block that starts the line, once it goes to the sink as its
+    // links are read; null otherwise. Whether the line before and this line
+    // started so.
+    talebook::Nav* openChoices_ = nullptr;
+    bool previousChoicesHandedOver_ = false;
+    bool currentChoicesHandedOver_ = false;
     std::size_t currentLookedAt_ = 0;
     // Lines kept as tb_nop before the document's settings were complete.
     talebook::CommandList keptBeforeBody_;
     // The caption as it stood before the body line being converted, which a
-    // refused line must not change.
+    // refused line must not change and which heads a choice block that
+    // starts the line.
     std::string captionBeforeLine_;
     bool bodyLineOpen_ = false;
     DroppedTally dropped_;

@@ -70,6 +70,17 @@ void tablegotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result
     });
 }
 
+// The block is made first and its links offered as they are read, so that
+// the driver may write a long block as it comes.
+void selectStatement(TokenStream& stream, ForwardRun&, LineOutput& result) {
+    auto nav = std::make_shared<talebook::Nav>();
+    result.push_back(nav);
+    readChoices(stream, [&nav, &result](std::shared_ptr<talebook::A> link) {
+        nav->links.push_back(std::move(link));
+        result.offer();
+    });
+}
+
 // Command words are compared with letter case significant.
 const std::unordered_map<std::string_view, Statement>& statements() {
     static const std::unordered_map<std::string_view, Statement> table = {
@@ -92,7 +103,7 @@ const std::unordered_map<std::string_view, Statement>& statements() {
         {"if", oneMutable<convertIf>},
         {"goto", gotoStatement},
         {"tablegoto", tablegotoStatement},
-        {"select", oneMutable<convertSelect>},
+        {"select", selectStatement},
         {"input", oneMutable<convertInput>},
         {"caption", oneMutable<convertCaption>},
     };

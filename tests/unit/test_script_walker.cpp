@@ -139,6 +139,7 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
     const std::string select = "\nselect \"A\",*a";
     const std::string waits = "wait 1" + repeated(":wait 1", 199);
     const std::string texts = "あ" + repeated("%0", 199);
+    const std::string choices = "select \"A\",*a" + repeated(",\"B\",*a", 199);
     struct Case {
         std::string body;
         std::string piece;  // of the description
@@ -157,6 +158,27 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
         {"テキスト\nselect \"A\",*a:" + waits, "br[id=a] Nav{H1(テキスト) A[href=#a](A)} tb_wait"},
         {"tablegoto %0" + repeated(",*a", 200) + select, "A[cond=save:i0 == 199 href=#a]() Nav{A[href=#a](A)}"},
         {"テキスト\n" + repeated("(漢字/かんじ)", 100) + ":wait 1" + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+        // A long line of text only waits in compact form: it comes back whole,
+        // as the heading or as itself, rubies and every kind of variable
+        // included.
+        {repeated("(漢字/かんじ)$1%200", 100) + select,
+         "Nav{H1(" + repeated("<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>#{save:s1}#{sys:i200}", 100) +
+             ") A[href=#a](A)}"},
+        {texts + "\nテキスト" + select, "Text(#{save:i0}) br Nav{H1(テキスト) A[href=#a](A)}"},
+        {texts + "\n" + texts + "\n\n" + select, "Text(#{save:i0}) br Text(あ) Text(#{save:i0})"},
+        {texts + "select \"A\",*a", "Text(#{save:i0}) Nav{A[href=#a](A)}"},
+        {texts + ";note" + select, "Text(#{save:i0}) TBNop(note) Nav{A[href=#a](A)}"},
+        // A long choice block that starts its line goes out as it is read:
+        // the next block after it alone on its line takes the caption, one
+        // after it and more commands takes no heading.
+        {choices + "\n" + choices + "\n" + choices + ":wait 1" + select,
+         "Nav{H1(" + defaultCaption + ") A[href=#a](A) A[href=#a](B) A[href=#a](B)"},
+        {"テキスト\n" + choices + ":wait 1" + select,
+         "br[id=a] Nav{H1(テキスト) A[href=#a](A) A[href=#a](B)"},
+        {"テキスト\n" + choices + ":wait 1" + select, "A[href=#a](B)} tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+        {repeated("(漢字/かんじ)", 100) + "\n" + choices + "\n" + choices,
+         "Nav{H1(" + repeated("<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>", 100) +
+             ") A[href=#a](A) A[href=#a](B)"},
     };
     Options keep = keepingGoing();
     for (const auto& c : cases) {
@@ -164,6 +186,21 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
         const std::string early = describeForward(Options{}, script);
         EXPECT_EQ(early, describeForward(keep, script)) << c.body.substr(0, 40);
         EXPECT_NE(early.find(c.piece), std::string::npos) << c.body.substr(0, 40) << "\n" << early.substr(0, 300);
+    }
+}
+
+// A caption heads the choice blocks after it: not the one before it on its
+// line, however many choices that block has.
+TEST(Captions, ACaptionAfterAChoiceBlockOnItsLineHeadsOnlyLaterBlocks) {
+    for (const int choices : {1, 200}) {
+        const std::string block = "select \"A\",*a" + repeated(",\"B\",*a", choices - 1);
+        const std::string script = header + "*a\ncaption \"X\"\n\n" + block + ":caption \"Y\"\n\n" + block;
+        for (const Options& options : {Options{}, keepingGoing()}) {
+            const std::string described = describeForward(options, script);
+            const std::size_t first = described.find("Nav{H1(X)");
+            EXPECT_NE(first, std::string::npos) << choices << "\n" << described.substr(0, 200);
+            EXPECT_NE(described.find("Nav{H1(Y)", first), std::string::npos) << choices;
+        }
     }
 }
 
