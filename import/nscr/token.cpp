@@ -349,6 +349,10 @@ void tokenizeLine(std::string_view line, TokenList& tokens) {
 
 void LineTokens::tokenize(std::string_view line) {
     line_ = {};
+    // The room of a long line is given back once the lines are short again,
+    // so that it is not held while the long line's commands are written.
+    constexpr std::size_t keptBytes = std::size_t{1} << 20;
+    if (codes_.capacity() > keptBytes && codes_.capacity() / 4 > line.size()) codes_ = std::vector<unsigned char>();
     codes_.assign(line.size(), 0);
     LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
     line_ = line;

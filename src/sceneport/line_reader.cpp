@@ -30,6 +30,10 @@ void LineReader::readPiece() {
         piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
         rest_ = {};
     }
+    // The room of a long piece is given back once the pieces are short
+    // again, so that it is not held while the long line's commands are
+    // written.
+    if (text_.capacity() > 4 * pieceBytes && text_.capacity() / 4 > piece.size()) text_ = std::string();
     text_.clear();
     if (encoding_ == ScriptEncoding::utf8) nscr::appendWellFormedUtf8(text_, piece);
     else decoder_.append(text_, piece);
