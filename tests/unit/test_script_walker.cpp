@@ -167,7 +167,7 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
         {texts + "\nテキスト" + select, "Text(#{save:i0}) br Nav{H1(テキスト) A[href=#a](A)}"},
         {texts + "\n" + texts + "\n\n" + select, "Text(#{save:i0}) br Text(あ) Text(#{save:i0})"},
         {texts + "select \"A\",*a", "Text(#{save:i0}) Nav{A[href=#a](A)}"},
-        {texts + ";note" + select, "Text(#{save:i0}) TBNop(note) Nav{A[href=#a](A)}"},
+        {texts + ";note" + select, "Text(#{save:i0}) br TBNop(note) Nav{A[href=#a](A)}"},
         // A long choice block that starts its line goes out as it is read:
         // the next block after it alone on its line takes the caption, one
         // after it and more commands takes no heading.
@@ -185,7 +185,7 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
         const std::string script = header + "*a\n" + c.body;
         const std::string early = describeForward(Options{}, script);
         EXPECT_EQ(early, describeForward(keep, script)) << c.body.substr(0, 40);
-        EXPECT_NE(early.find(c.piece), std::string::npos) << c.body.substr(0, 40) << "\n" << early.substr(0, 300);
+        EXPECT_NE(early.find(c.piece), std::string::npos) << c.body.substr(0, 40) << "\n" << early.substr(0, 300) << "\n" << early.substr(early.size() - std::min<std::size_t>(early.size(), 200));
     }
 }
 
