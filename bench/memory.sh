@@ -44,6 +44,10 @@ fwd_statements() { head_script; printf 'wait 1'; repeat ':wait 1' "$1"; printf '
 fwd_select() { head_script; printf 'select "a",*a'; repeat ',"選択",*a' "$1"; printf '\r\nend\r\n'; }
 fwd_attribute() { head_script; printf 'bg "'; repeat 'x' "$1"; printf '.png",1\r\nend\r\n'; }
 fwd_lines() { head_script; repeat $'本文\r\n' "$1"; printf 'end\r\n'; }
+# A long line of text that a choice block takes as its heading, and a long
+# comment.
+fwd_heading() { head_script; printf 'あ'; repeat '%0' "$1"; printf '\r\nselect "a",*a\r\nend\r\n'; }
+fwd_comment() { head_script; printf ';'; repeat 'x' "$1"; printf '\r\nend\r\n'; }
 
 doc_head() { printf '<html><head><title>T</title></head><body><div id="contents">\n'; }
 doc_tail() { printf '\n</div></body></html>\n'; }
@@ -68,7 +72,7 @@ rev_choices() { doc_head; printf '<nav><h1>Q</h1>'; repeat '<a href="#a">選択<
 rev_comment() { doc_head; printf '<tb_nop>'; repeat 'x' "$1"; printf '</tb_nop>'; doc_tail; }
 
 cases=(fwd_tablegoto fwd_variables fwd_text fwd_text_ascii fwd_mov fwd_ruby fwd_statements fwd_select fwd_attribute
-  fwd_lines rev_breaks rev_text rev_text_top rev_ruby rev_nested rev_deep rev_attribute rev_cond rev_elements rev_choices
+  fwd_lines fwd_heading fwd_comment rev_breaks rev_text rev_text_top rev_ruby rev_nested rev_deep rev_attribute rev_cond rev_elements rev_choices
   rev_comment)
 
 # UTF-8 text takes 3 bytes for a kana where Shift_JIS takes 2: scripts are
