@@ -98,8 +98,9 @@ constexpr std::size_t shortPiece = 64;
 struct DirectionTraits {
     const char* to;
     const char* from;
-    // Output bytes per input byte that are always enough: halfwidth katakana
-    // grow from one byte to three when decoding; encoding never grows.
+    // Output bytes per input byte that are always enough for what the system
+    // converter writes: halfwidth katakana grow from one byte to three when
+    // decoding; encoding never grows. A substitute makes room of its own.
     std::size_t maxGrowth;
     SubstituteFn substitute;
 };
@@ -111,8 +112,10 @@ constexpr DirectionTraits encoding{"CP932", "UTF-8", 1, encodeSubstitute};
 // converter refuses. The output grows with the input still to convert, never
 // with what `output` already holds, so appending short pieces to a long text
 // stays cheap.
-void appendConverted(iconv_t cd, std::string& output, std::string_view input,
-                     const DirectionTraits& traits) {
+// Returns how many substitutes it wrote.
+std::size_t appendConverted(iconv_t cd, std::string& output, std::string_view input,
+                            const DirectionTraits& traits) {
+    std::size_t substitutes = 0;
     std::size_t used = output.size();
     const auto ensureRoom = [&](std::size_t room) {
         if (output.size() - used < room) output.resize(used + room);
@@ -146,6 +149,7 @@ void appendConverted(iconv_t cd, std::string& output, std::string_view input,
             ensureRoom(sub.text.size());
             std::copy(sub.text.begin(), sub.text.end(), output.begin() + static_cast<std::ptrdiff_t>(used));
             used += sub.text.size();
+            ++substitutes;
             in += sub.skip;
             piece = shortPiece;
         } else {
@@ -161,6 +165,7 @@ void appendConverted(iconv_t cd, std::string& output, std::string_view input,
     if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
         throwConversionError(errno);
     output.resize(output.size() - outLeft);
+    return substitutes;
 }
 
 }  // namespace
@@ -226,8 +231,15 @@ void CharsetConverter::append(std::string& out, std::string_view text) {
     }
     if (table_) text.remove_prefix(table_->append(out, text));
     if (text.empty()) return;
-    const DirectionTraits& traits = direction_ == Direction::fromShiftJis ? decoding : encoding;
-    appendConverted(static_cast<iconv_t>(handle()), out, text, traits);
+    if (direction_ == Direction::fromShiftJis) {
+        appendConverted(static_cast<iconv_t>(handle()), out, text, decoding);
+        return;
+    }
+    defaulted_ += appendConverted(static_cast<iconv_t>(handle()), out, text, encoding);
+}
+
+std::size_t CharsetConverter::defaultedCharacters() const {
+    return defaulted_ + (table_ ? table_->defaulted() : 0);
 }
 
 }  // namespace nscr

@@ -3,7 +3,9 @@
 // 932) and the UTF-8 text that the rest of the program works in.
 //
 // Neither direction fails on bad input: an invalid byte sequence decodes to
-// U+FFFD and a character the code page lacks encodes to "?". Both treat their
+// U+FFFD and a character the code page lacks (or a byte that is no UTF-8)
+// encodes to the full-width "？" (0x81 0x48): a half-width "?" in a script's
+// text is the start of an array to the engine, which stops. Both treat their
 // input as zero-terminated (a NUL byte ends it), and pure ASCII passes through
 // unchanged without calling the converter.
 #include <cstddef>
@@ -44,6 +46,11 @@ public:
     // Appends the conversion of the text up to its first NUL to `out`.
     void append(std::string& out, std::string_view text);
 
+    // Encoding: how many characters the code page lacks (and bytes that are
+    // no UTF-8) the converter has written as the default character so far.
+    // Always 0 when decoding.
+    std::size_t defaultedCharacters() const;
+
     // The conversion of every character the system converter maps one by one,
     // learnt from it; a converter that has converted enough text uses it.
     class Table;
@@ -56,6 +63,7 @@ private:
     std::size_t unlearntBytes_ = 0;
     bool learnt_ = false;
     std::unique_ptr<Table> table_;  // null until learnt, or when it cannot be
+    std::size_t defaulted_ = 0;     // by the system converter's calls
 };
 
 }  // namespace nscr

@@ -206,7 +206,8 @@ private:
 //
 // An entry holds up to two bytes, their count in bits 16-17, and bit 31 once
 // learnt; a character that the system converter treats otherwise is learnt
-// with no bytes and bit 30, and goes to it. Entries come in rows of 256
+// with no bytes and bit 30, and goes to it; one the code page lacks holds the
+// default character and bit 29, and is counted. Entries come in rows of 256
 // characters, made when a character of the row is first met: a text uses a
 // few dozen rows, and memory never touched costs no page faults.
 class EncodeTable final : public CharsetConverter::Table {
@@ -265,12 +266,13 @@ public:
                 break;
             }
             std::uint32_t e = entries[std::size_t{rowOf_[c >> 8]} << 8 | (c & 0xFF)];
-            if ((e & (learnt | otherwise)) != learnt) {
+            if ((e & (learnt | otherwise | defaulted)) != learnt) {
                 if (e == 0) {
                     e = learn(c, in, length);
                     entries = characters_.data();
                 }
                 if (e & otherwise) break;
+                if (e & defaulted) ++defaulted_;
             }
             std::memcpy(o, &e, 2);
             o += (e >> 16) & 3;
@@ -283,6 +285,7 @@ public:
 private:
     static constexpr std::uint32_t learnt = 1u << 31;
     static constexpr std::uint32_t otherwise = 1u << 30;
+    static constexpr std::uint32_t defaulted = 1u << 29;
     // The entry of character c, learnt from its UTF-8 bytes, in a row made
     // for it if need be.
     std::uint32_t learn(std::uint32_t c, const unsigned char* utf8, std::size_t length) {
@@ -297,13 +300,16 @@ private:
     std::uint32_t entryOf(const unsigned char* utf8, std::size_t length) {
         const Probe p = probe(cd_, std::string_view(reinterpret_cast<const char*>(utf8), length));
         std::string_view bytes;
-        if (p.complete && p.consumed == length && p.size <= 2)
+        std::uint32_t flags = learnt;
+        if (p.complete && p.consumed == length && p.size <= 2) {
             bytes = p.bytes();
-        else if (p.refused(EILSEQ))
+        } else if (p.refused(EILSEQ)) {
             bytes = defaultChar;
-        else
+            flags |= defaulted;
+        } else {
             return learnt | otherwise;
-        return learnt | static_cast<std::uint32_t>(bytes.size()) << 16 | packed(bytes);
+        }
+        return flags | static_cast<std::uint32_t>(bytes.size()) << 16 | packed(bytes);
     }
 
     iconv_t cd_;  // the converter's, for learning

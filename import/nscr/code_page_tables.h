@@ -15,9 +15,10 @@ namespace nscr {
 
 // What stands for input that cannot be converted, in the tables as from the
 // system converter: a byte that decodes to nothing, a character the code page
-// lacks.
+// lacks. The latter is the full-width question mark: a half-width "?" in a
+// script's text is the start of an array to the engine, which stops there.
 inline constexpr std::string_view replacementChar = "\xEF\xBF\xBD";  // U+FFFD
-inline constexpr std::string_view defaultChar = "?";
+inline constexpr std::string_view defaultChar = "\x81\x48";           // U+FF1F
 
 // The system converter's results, learnt character by character as they are
 // first met, since a text uses few of the code page's characters. `append`
@@ -28,6 +29,12 @@ class CharsetConverter::Table {
 public:
     virtual ~Table() = default;
     virtual std::size_t append(std::string& out, std::string_view text) = 0;
+    // How many characters the code page lacks this table has encoded, each
+    // as the default character.
+    std::size_t defaulted() const { return defaulted_; }
+
+protected:
+    std::size_t defaulted_ = 0;
 };
 
 // A table for one direction that learns from the system converter `cd` (kept

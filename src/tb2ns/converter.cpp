@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/reports.h"
 #include "import/nscr/alias_tables.h"
 #include "talebook/document.h"
 #include "tb2ns/visitor.h"
@@ -101,11 +102,14 @@ struct ScriptHead {
     }
 };
 
-ScriptHead scriptHead(const Visit& visit, const talebook::Talebook& settings) {
+ScriptHead scriptHead(const Visit& visit, const talebook::Talebook& settings, DefaultedCharacters& defaulted) {
     ScriptHead head;
     head.addLine("*define");
     head.addLine("linepage");
-    for (const std::string& declaration : settingDeclarations(settings)) head.addLine(declaration);
+    const std::size_t beforeDeclarations = head.lines;
+    DefaultedCharacters declared;
+    for (const std::string& declaration : settingDeclarations(settings, &declared)) head.addLine(declaration);
+    defaulted.add(declared.count, beforeDeclarations + declared.firstLine);
     if (const std::string underline = visit.visitor.underlineDeclaration(); !underline.empty())
         head.addLine(underline);
     for (const std::string& declaration : visit.visitor.channelDeclarations()) head.addLine(declaration);
@@ -118,10 +122,22 @@ ScriptHead scriptHead(const Visit& visit, const talebook::Talebook& settings) {
     return head;
 }
 
+// Said on standard error: the script cannot hold what the code page lacks.
+// In ASCII, which every console shows.
+void warnDefaulted(std::ostream& warnings, const DefaultedCharacters& defaulted) {
+    const std::string characters =
+        defaulted.count == 1 ? "1 character" : std::to_string(defaulted.count) + " characters";
+    warnings << common::warningReport({}, characters +
+                                              " that Shift_JIS lacks written as a full-width question mark, the "
+                                              "first on line " +
+                                              std::to_string(defaulted.firstLine) + " of the script")
+             << "\n";
+}
+
 }  // namespace
 
 ReverseOutcome convertDocument(const sceneport::Options& options, std::string_view bytes, common::ByteSink& script,
-                               std::ostream* /*warnings*/) {
+                               std::ostream* warnings) {
     const std::string_view document = withoutByteOrderMark(bytes);
     VisitingHandler handler(options.nonop, document.size());
     try {
@@ -137,7 +153,11 @@ ReverseOutcome convertDocument(const sceneport::Options& options, std::string_vi
     const Visit& visit = handler.visit();
     if (visit.error) return {ReverseOutcome::Status::notConverted, *visit.error};
     // The command lines already hold the script code page where they need it.
-    const ScriptHead head = scriptHead(visit, handler.head);
+    DefaultedCharacters defaulted;
+    const ScriptHead head = scriptHead(visit, handler.head, defaulted);
+    const DefaultedCharacters& body = visit.visitor.defaulted();
+    defaulted.add(body.count, head.lines + body.firstLine);
+    if (warnings && defaulted.count > 0) warnDefaulted(*warnings, defaulted);
     script.write(head.text);
     script.write(visit.visitor.bodyText());
     ReverseOutcome outcome;

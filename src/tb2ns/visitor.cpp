@@ -285,10 +285,13 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-std::vector<std::string> settingDeclarations(const talebook::Talebook& document) {
+std::vector<std::string> settingDeclarations(const talebook::Talebook& document, DefaultedCharacters* defaulted) {
     std::vector<std::string> declarations;
-    const auto declare = [&declarations](std::string_view name, std::string_view value) {
-        declarations.push_back(nscr::toShiftJis("stralias " + std::string(name) + "," + settingLiteral(value)));
+    nscr::CharsetConverter encoder(nscr::CharsetConverter::Direction::toShiftJis);
+    const auto declare = [&](std::string_view name, std::string_view value) {
+        const std::size_t before = encoder.defaultedCharacters();
+        encoder.append(declarations.emplace_back(), "stralias " + std::string(name) + "," + settingLiteral(value));
+        if (defaulted) defaulted->add(encoder.defaultedCharacters() - before, declarations.size());
     };
     if (!document.title.empty()) declare("tb_head_title", document.title);
     if (!document.caption.empty()) declare("tb_body_title", document.caption);
@@ -425,13 +428,15 @@ void TB2NSVisitor::visit(const talebook::Br& command) {
 // conditions too, so that the engine (and the forward conversion) reads back
 // the characters the document held.
 void TB2NSVisitor::addLine(std::string_view utf8) {
-    appendEncoded(utf8);
+    appendEncoded(utf8, lineCount_ + 1);
     endLine();
 }
 
-void TB2NSVisitor::appendEncoded(std::string_view utf8) {
+void TB2NSVisitor::appendEncoded(std::string_view utf8, std::size_t line) {
     encoded_.clear();
+    const std::size_t before = encoder_.defaultedCharacters();
     encoder_.append(encoded_, utf8);
+    defaulted_.add(encoder_.defaultedCharacters() - before, line);
     body_ += encoded_;
 }
 
@@ -450,9 +455,9 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
     if (continuing_ && !body_.empty()) {
         // Every line has its line end; the text goes on before it.
         body_.resize(body_.size() - lineEnd.size());
-        appendEncoded(utf8);
+        appendEncoded(utf8, lineCount_);
     } else {
-        appendEncoded(utf8);
+        appendEncoded(utf8, lineCount_ + 1);
         ++lineCount_;
     }
     body_ += lineEnd;
@@ -623,6 +628,8 @@ void TB2NSVisitor::visit(const talebook::Nav& command) {
         choices_.pop_back();  // the last ","
         body_ += "select ";
         body_ += choices_;  // in the code page already
+        defaulted_.add(choicesDefaulted_, lineCount_ + 1);
+        choicesDefaulted_ = 0;
         endLine();
         choices_.clear();
     }
@@ -634,7 +641,9 @@ void TB2NSVisitor::addChoice(const talebook::A& link) {
     try {
         std::string choice = stringLiteral(link.text());
         choice.append(",*").append(labelReference(link.href())).push_back(',');
+        const std::size_t before = encoder_.defaultedCharacters();
         encoder_.append(choices_, choice);
+        choicesDefaulted_ += encoder_.defaultedCharacters() - before;
     } catch (const std::runtime_error& error) {
         choicesError_ = error.what();
     }

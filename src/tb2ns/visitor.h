@@ -15,6 +15,18 @@
 
 namespace tb2ns {
 
+// Characters the script code page lacks, each written as the full-width
+// "？": how many, and the line (counted from 1) that holds the first.
+struct DefaultedCharacters {
+    std::size_t count = 0;
+    std::size_t firstLine = 0;
+
+    void add(std::size_t characters, std::size_t line) {
+        if (characters != 0 && count == 0) firstLine = line;
+        count += characters;
+    }
+};
+
 class TB2NSVisitor final : public talebook::ContentsVisitor {
 public:
     // `numAliases` receives the variable aliases and the two input settings.
@@ -31,6 +43,9 @@ public:
     // that continues a line adds none). A check that the written text holds
     // no line the visitor did not write compares it with the line ends.
     std::size_t lineCount() const { return lineCount_; }
+    // The body's characters that the code page lacks; lines counted in the
+    // body.
+    const DefaultedCharacters& defaulted() const { return defaulted_; }
     // Room for a body of about this many bytes, so that a long one is not
     // moved (and its memory touched again) as it grows.
     void reserve(std::size_t bytes);
@@ -64,8 +79,9 @@ private:
     std::string channelNumber(std::string_view id);
     // Starts a text line, or extends the last one while text continues.
     void addLine(std::string_view utf8);
-    // The text in the script code page onto the body.
-    void appendEncoded(std::string_view utf8);
+    // The text in the script code page onto the body, counting what the
+    // code page lacks against the body's line `line`.
+    void appendEncoded(std::string_view utf8, std::size_t line);
     // Ends the line written last into the body.
     void endLine();
     void appendText(std::string_view utf8);
@@ -94,6 +110,10 @@ private:
     std::string encoded_;
     std::size_t lineCount_ = 0;
     nscr::CharsetConverter encoder_{nscr::CharsetConverter::Direction::toShiftJis};
+    DefaultedCharacters defaulted_;
+    // The choices of the block being read hold a character the code page
+    // lacks: counted against the select line once it is written.
+    std::size_t choicesDefaulted_ = 0;
     common::OrderedMap channels_;  // channel name -> number text
     bool nonop_;
     std::string maxLengthAlias_ = "nscr_input_maxlength";
@@ -115,7 +135,10 @@ private:
 // document's title, caption, headings and contents attributes, in the script
 // code page, each as the forward conversion reads it back. A heading whose id
 // cannot stand in an alias name, and a contents attribute the forward
-// conversion does not read, are left out.
-std::vector<std::string> settingDeclarations(const talebook::Talebook& document);
+// conversion does not read, are left out. What the code page lacks is
+// counted into `defaulted` when given, against the declaration's place (from
+// 1).
+std::vector<std::string> settingDeclarations(const talebook::Talebook& document,
+                                             DefaultedCharacters* defaulted = nullptr);
 
 }  // namespace tb2ns

@@ -70,16 +70,34 @@ TEST(Charset, DecodingReplacesBadBytesAndGoesOn) {
     for (const auto& c : cases) EXPECT_EQ(fromShiftJis(c.input), c.expected) << c.input;
 }
 
+// A character the code page lacks, and a byte that is no UTF-8, become the
+// full-width "？" (a half-width "?" in a script's text is an array to the
+// engine), and the converter counts them.
 TEST(Charset, EncodingReplacesWhatTheCodePageLacks) {
-    const OneWay cases[] = {
-        {"a€b", "a?b"},                                   // not in the code page
-        {"\xF0\x9F\x98\x80", "?"},                         // four-byte character, one "?"
-        {"あ\xffい", "\x82\xa0?\x82\xa2"},                  // invalid UTF-8 byte
-        {"x\xE3\x81", "x??"},                              // sequence cut by the end
-        {"\xED\xA0\x80", "???"},                           // encoded surrogate is not UTF-8
-        {fffd, "?"},                                       // what decoding put in
+    const std::string q = "\x81\x48";  // ？
+    struct Case {
+        std::string input;
+        std::string expected;
+        std::size_t defaulted;
     };
-    for (const auto& c : cases) EXPECT_EQ(toShiftJis(c.input), c.expected) << c.input;
+    const Case cases[] = {
+        {"a€b", "a" + q + "b", 1},                               // not in the code page
+        {"\xF0\x9F\x98\x80", q, 1},                                // four-byte character, one "？"
+        {"あ\xffい", "\x82\xa0" + q + "\x82\xa2", 1},                // invalid UTF-8 byte
+        {"x\xE3\x81", "x" + q + q, 2},                              // sequence cut by the end
+        {"\xED\xA0\x80", q + q + q, 3},                              // encoded surrogate is not UTF-8
+        {fffd, q, 1},                                              // what decoding put in
+        {"Vi\xE1\xBB\x87t Nam ?", "Vi" + q + "t Nam ?", 1},         // a "?" as written stays
+        {"あい", "\x82\xa0\x82\xa2", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toShiftJis(c.input), c.expected) << c.input;
+        nscr::CharsetConverter converter(nscr::CharsetConverter::Direction::toShiftJis);
+        std::string out;
+        converter.append(out, c.input);
+        converter.append(out, c.input);
+        EXPECT_EQ(converter.defaultedCharacters(), 2 * c.defaulted) << c.input;
+    }
 }
 
 TEST(Charset, NulEndsTheTextBothWays) {
@@ -142,7 +160,7 @@ TEST(Charset, LongInputConvertsWhole) {
         if (i % 997 == 0 || (i > 1000 && i < 1100)) {
             sjis += '\xff';
             utf8 += "€";
-            encoded += '?';
+            encoded += "\x81\x48";
         }
     }
     std::string decoded = utf8;  // the same text with U+FFFD for each euro sign
@@ -255,15 +273,22 @@ TEST(Charset, LearntEncodingGivesTheSystemConvertersBytes) {
             for (const std::string& piece : odd) pieces.push_back(piece + "\n");
     }
     std::string text, expected;
+    std::size_t defaulted = 0;
     for (const std::string& piece : pieces) {
         text += piece;
-        expected += toShiftJis(piece);
+        nscr::CharsetConverter alone(nscr::CharsetConverter::Direction::toShiftJis);
+        alone.append(expected, piece);
+        defaulted += alone.defaultedCharacters();
     }
     EXPECT_TRUE(toShiftJis(text) == expected);
     nscr::CharsetConverter converter(nscr::CharsetConverter::Direction::toShiftJis);
     std::string converted;
     for (const std::string& piece : pieces) converter.append(converted, piece);
     EXPECT_TRUE(converted == expected);
+    // The table counts what it writes as the default character as the
+    // system converter's calls do.
+    EXPECT_GT(defaulted, 0u);
+    EXPECT_EQ(converter.defaultedCharacters(), defaulted);
 }
 
 }  // namespace

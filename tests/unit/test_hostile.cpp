@@ -381,7 +381,7 @@ TEST_F(HostileTest, InvalidShiftJisBecomesReplacementCharacters) {
         << read("main.html");
 }
 
-TEST_F(HostileTest, InvalidUtf8BecomesQuestionMarks) {
+TEST_F(HostileTest, InvalidUtf8BecomesFullWidthQuestionMarks) {
     // A stray continuation byte, a cut sequence, an overlong form and a
     // surrogate, in text, in a file name and in a comment. Each byte that
     // starts no well-formed character is replaced on its own.
@@ -390,7 +390,8 @@ TEST_F(HostileTest, InvalidUtf8BecomesQuestionMarks) {
                                     "\t\t\t<tb_nop>l\xED\xA0\x80</tb_nop>\r\n"));
     const RunResult result = run({"-x", "main.html"});
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(read("00.txt"), reverseHead + sjisA + "???\r\nbg \"a??.png\",1\r\n;l???\r\n");
+    const std::string q = "\x81\x48";  // ？
+    EXPECT_EQ(read("00.txt"), reverseHead + sjisA + q + q + q + "\r\nbg \"a" + q + q + ".png\",1\r\n;l" + q + q + q + "\r\n");
 }
 
 }  // namespace

@@ -166,6 +166,56 @@ TEST(ReverseTest, ReadErrorLeavesTheConversion) {
     EXPECT_EQ(result.script, "");
 }
 
+// Characters the code page lacks are written as "？", and a warning says how
+// many and on which line of the script the first is; a script that holds
+// them all says nothing.
+TEST(ReverseTest, WarnsOfCharactersTheCodePageLacks) {
+    const auto warning = [](const std::string& count, int line) {
+        return "warning: " + count + " that Shift_JIS lacks written as a full-width question mark, the first on line " +
+               std::to_string(line) + " of the script\n";
+    };
+    const std::string withTitle = [] {
+        std::string document = documentWith("\t\t\tHello<br />\r\n");
+        document.replace(document.find("<title />"), 9, "<title>\xE2\x82\xAC</title>");
+        return document;
+    }();
+    const struct {
+        const char* name;
+        std::string document;
+        std::string warnings;
+    } cases[] = {
+        {"Clean", documentWith("\t\t\tこんにちは？<br />\r\n\t\t\t<tb_nop>100%?</tb_nop>\r\n"), ""},
+        // The head is seven lines: the body's first line is line 8.
+        {"SecondLine", documentWith("\t\t\tHello<br />\r\n\t\t\tVi\xE1\xBB\x87t \xE1\xBB\x9F<br />\r\n"),
+         warning("2 characters", 9)},
+        // A line that text goes on on ("`Hello!w1000`漢(字/じ)？").
+        {"TextGoesOn", documentWith("\t\t\tHi<br />\r\n\t\t\tHello<tb_wait time=\"1\" />\r\n\t\t\t漢<ruby><rb>字</rb><rp>(</rp><rt>じ</rt><rp>)</rp></ruby>\xE2\x82\xAC<br />\r\n"),
+         warning("1 character", 9)},
+        {"Choice", documentWith("\t\t\t<nav>\r\n\t\t\t\t<h1>\xE2\x82\xAC</h1>\r\n\t\t\t\t<a href=\"#x\">a</a>\r\n"
+                                "\t\t\t\t<a href=\"#x\">\xE2\x82\xAC\xE2\x82\xAC</a>\r\n\t\t\t</nav>\r\n"
+                                "\t\t\t<br id=\"x\" />\r\n"),
+         warning("3 characters", 8)},
+        {"ChoiceOnly", documentWith("\t\t\tHello<br />\r\n\t\t\t<nav>\r\n\t\t\t\t<a href=\"#x\">\xE2\x82\xAC</a>\r\n"
+                                    "\t\t\t</nav>\r\n\t\t\t<br id=\"x\" />\r\n"),
+         warning("1 character", 9)},
+        {"Title", withTitle, warning("1 character", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script;
+        common::StringSink sink(script);
+        std::ostringstream warnings;
+        const tb2ns::ReverseOutcome outcome = tb2ns::convertDocument(sceneport::Options{}, c.document, sink, &warnings);
+        ASSERT_TRUE(outcome.converted()) << outcome.message;
+        EXPECT_EQ(warnings.str(), c.warnings);
+        // The script holds a "？" for each character counted, besides those
+        // the document held.
+        std::size_t marks = 0;
+        for (std::size_t at = 0; (at = script.find("\x81\x48", at)) != std::string::npos; at += 2) ++marks;
+        EXPECT_EQ(marks, c.warnings.empty() ? 1u : std::stoul(c.warnings.substr(9))) << script;
+    }
+}
+
 class ConvertDocumentTest : public testing::Test {
 protected:
     void SetUp() override {
