@@ -64,6 +64,7 @@ private:
         output_.add(line_, begin, end, type);
         if (count_ == 0) firstType_ = type;
         ++count_;
+        afterMessageText_ |= type == TokenType::textRun || type == TokenType::ruby;
         return end;
     }
 
@@ -89,7 +90,8 @@ private:
     // A line whose first mark is a backquote (or a caret, its form in scripts
     // read as UTF-8) is message text in half-width characters up to the next
     // such mark or the line's end; a further mark starts it again. Inside it
-    // only the text controls keep their meaning.
+    // only the text controls keep their meaning. A first ">" starts such
+    // text for the whole line.
     static bool isTextModeMark(char c) { return c == '`' || c == '^'; }
 
     std::size_t textModeMark(std::size_t pos) {
@@ -160,13 +162,20 @@ private:
         case '\t':
             return blanksEnd(pos) == size();
         default:
-            return c == mark_;
+            return c == mark_ && isTextModeMark(c);
         }
     }
 
     std::size_t step(std::size_t pos) {
         const char c = at(pos);
-        if (isTextModeMark(c) && (c == mark_ || (mark_ == 0 && atHead()))) {
+        if (isTextModeMark(c) && (c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_)))) {
+            mark_ = c;
+            return textModeMark(pos);
+        }
+        // A line whose first mark is ">" is half-width text to its end (the
+        // engines that read English scripts write text lines so); a later
+        // ">" is a mark of the text.
+        if (c == '>' && mark_ == 0 && atHead()) {
             mark_ = c;
             return textModeMark(pos);
         }
@@ -199,7 +208,7 @@ private:
         case ')':
             return emit(pos, pos + 1, TokenType::rightParen);
         case '[':
-            if (atHead()) return emit(pos, bracketedEnd(pos, '[', ']'), TokenType::bracketText);
+            if (atHead()) return headNameEnd_ = emit(pos, bracketedEnd(pos, '[', ']'), TokenType::bracketText);
             return emit(pos, pos + 1, TokenType::leftBracket);
         case ']':
             return emit(pos, pos + 1, TokenType::rightBracket);
@@ -259,20 +268,31 @@ private:
         throw TokenizeError("input symbol or number");
     }
 
+    // After message text, a "#" that starts no colour is a mark of the text
+    // ("courtroom #1" in a translated line), read as the other half-width
+    // text of a Japanese line is.
     std::size_t color(std::size_t pos) {
         const std::size_t end = skipWhile(pos + 1, isHexDigit);
-        if (end - pos != 7) throw TokenizeError("the format of color is #[0-9a-fA-F]{6}");
-        return emit(pos, end, TokenType::color);
+        if (end - pos == 7) return emit(pos, end, TokenType::color);
+        if (afterMessageText_) return emit(pos, pos + 1, TokenType::otherChar);
+        throw TokenizeError("the format of color is #[0-9a-fA-F]{6}");
     }
 
+    // A "!" that starts no text control is a mark of the text ("FAIL!!!",
+    // "!?") wherever the line has begun: the engine shows it. A line that
+    // starts with one keeps the strict reading.
     std::size_t exclamation(std::size_t pos) {
-        if (isLast(pos)) throw TokenizeError("input 'd', 's', 'sd', 'w' to line bottom");
+        if (isLast(pos)) {
+            if (!atHead()) return emit(pos, pos + 1, TokenType::otherChar);
+            throw TokenizeError("input 'd', 's', 'sd', 'w' to line bottom");
+        }
         if (at(pos + 1) == '=') return emit(pos, pos + 2, TokenType::operator_);
         const std::size_t end = wordEnd(pos + 1);
         const std::string_view text = line_.substr(pos, end - pos);
-        if (text != "!d" && text != "!s" && text != "!w" && text != "!sd" && !isTimedControl(text))
-            throw TokenizeError("input 'd', 's', 'sd', 'w' follow '!'");
-        return emit(pos, end, TokenType::textCtrl);
+        if (text == "!d" || text == "!s" || text == "!w" || text == "!sd" || isTimedControl(text))
+            return emit(pos, end, TokenType::textCtrl);
+        if (!atHead()) return emit(pos, pos + 1, TokenType::otherChar);
+        throw TokenizeError("input 'd', 's', 'sd', 'w' follow '!'");
     }
 
     // "!w500", "!d500" (a wait, the second one skippable) and "!s60" (the
@@ -318,6 +338,11 @@ private:
     // The mark that began the line's half-width text, 0 on other lines.
     char mark_ = 0;
     bool halfWidthText_ = false;
+    // A text run or a ruby stands before the position on the line.
+    bool afterMessageText_ = false;
+    // Where a text in square brackets at the head of the line (the speaker's
+    // name) ends: a backquote there starts half-width text as at the head.
+    std::size_t headNameEnd_ = std::string_view::npos;
 };
 
 }  // namespace

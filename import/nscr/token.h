@@ -37,7 +37,8 @@ enum class TokenType : int {
     rightBracket = 24,
     otherChar = 25,
     // A backquote or caret that starts or ends half-width message text on a
-    // line whose first mark it is; blanks that end the line belong to it.
+    // line whose first mark it is, or a ">" that starts it for the rest of
+    // such a line; blanks that end the line belong to it.
     textMode = 26,
 };
 

@@ -27,12 +27,9 @@ const fs::path corpus = fs::path(SCENEPORT_SHARED_DIR) / "corpus";
 // Scripts with a line that the tokenizer rightly rejects: the start of the
 // error message (0-based line index and the tokenizer's message).
 const std::map<std::string, std::string> tokenizerFailures = {
-    // The English text "courtroom #1": "#" starts a colour, which takes six
-    // hexadecimal digits.
-    {"ace-higurashi-attorney/english-tl/0.txt", "113: "},
-    // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
-    // and "!" followed by "!" is no text control.
-    {"onscripter-en-test/00.txt", "192: "},
+    // A Japanese line with half-width phrases between backquotes
+    // ("` How are you? `"): the "?" there is an array, for the engine too.
+    {"onscripter-en-test/00.txt", "341: "},
 };
 
 // The corpus lies beside the project, not in it: a clone on its own has none.

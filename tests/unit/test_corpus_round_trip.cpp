@@ -50,7 +50,7 @@ struct CorpusCase {
     // added after text lines that the document does not break).
     bool identical = false;
     // The document holds characters that the script code page lacks (from a
-    // UTF-8 script): they come back as "?", so only the commands compare.
+    // UTF-8 script): they come back as "？", so only the commands compare.
     bool outsideCodePage = false;
 };
 
@@ -59,9 +59,9 @@ void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.script; }
 const std::string badParameters = "パラメータが不正です";
 
 const CorpusCase cases[] = {
-    // The English text "courtroom #1": "#" starts a colour, which takes six
-    // hexadecimal digits.
-    {"ace-higurashi-attorney/english-tl/0.txt", 1, "error: 113: the format of color is #[0-9a-fA-F]{6}"},
+    // The English text "courtroom #1" on a Japanese line: after text, a "#"
+    // that starts no colour is text (left out with the half-width text).
+    {"ace-higurashi-attorney/english-tl/0.txt", 0, ""},
     {"ace-higurashi-attorney/original-ja/0.txt", 0, ""},
     // "bg #aa8844,10,1000", a background of one colour, is left out.
     {"nscr-official-samples/avg-customize/0.txt", 0, ""},
@@ -78,9 +78,10 @@ const CorpusCase cases[] = {
     // *watch" is a conditional jump.
     {"onscripter-en-test/0.hana.txt", 0, ""},
     {"onscripter-en-test/0.jponly.txt", 0, ""},
-    // ">The quick brown fox ... FAIL!!!": a line of ">" is no half-width text,
-    // and "!" followed by "!" is no text control.
-    {"onscripter-en-test/00.txt", 1, "error: 192: input 'd', 's', 'sd', 'w' follow '!'"},
+    // ">The quick brown fox ... FAIL!!!" is half-width text; but a Japanese
+    // line with half-width phrases between backquotes ("` How are you? `"),
+    // which the engine refuses too, is not.
+    {"onscripter-en-test/00.txt", 1, "error: 341: input symbol or number"},
     // Read as UTF-8 for its name; "numalias x,%0:inc %0" gives an alias the
     // value the definition section gave a variable.
     {"the-letter-vi/0.utf.txt", 0, "", false, false, true},
@@ -177,13 +178,11 @@ TEST_P(CorpusRoundTrip, ForwardBackAndForwardAgain) {
         EXPECT_EQ(sceneport::testing::emptyLines(documentAgain), sceneport::testing::emptyLines(document));
     }
     // What the first way back lost, it lost once: a second one keeps the
-    // document as it is. A character outside the code page came back as a
-    // half-width "?", which the second way back writes full-width.
+    // document as it is (a character outside the code page came back as
+    // "？", which the code page holds).
     ASSERT_EQ(run({"-x", path("again.html"), "--output=" + path("01.txt")}).exitCode, 0);
     ASSERT_EQ(run({path("01.txt"), "--output=" + path("third.html")}).exitCode, 0);
-    const std::string third = common::readWholeFile(path("third.html"));
-    if (c.outsideCodePage) EXPECT_EQ(commandCounts(third), counts);
-    else EXPECT_EQ(third, documentAgain);
+    EXPECT_EQ(common::readWholeFile(path("third.html")), documentAgain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(cases),

@@ -51,7 +51,7 @@ TEST(KeepGoing, RefusedLinesBecomeTbNopInTheirPlace) {
         // The commands the line made before its failing statement are dropped.
         {header + "bgmstop:テキスト:wait x", "TBNop(bgmstop:テキスト:wait x)", "4"},
         // A tokenizer error, before and after a handler's error.
-        {header + "テキスト!x\nwait x\n(かな", "TBNop(テキスト!x) TBNop(wait x) TBNop((かな)", "4! 5 6!"},
+        {header + "テキスト%\nwait x\n(かな", "TBNop(テキスト%) TBNop(wait x) TBNop((かな)", "4! 5 6!"},
         // The definition section: the line waits for the settings to be complete.
         {"*define\nnumalias x\neffect 1\ngame\n*start\nテキスト", "TBNop(numalias x) TBNop(effect 1) Text(テキスト) br",
          "2 3"},
@@ -99,9 +99,9 @@ TEST(KeepGoing, ARefusedLineLeavesNoStateAndNoHeading) {
 // run without the option reports its one line; without tb_nop (--nonop) the
 // lines are still reported.
 TEST(KeepGoing, EveryKeptLineIsReportedAsTheFirstOneWouldBe) {
-    const std::string script = header + "テキスト\nwait x\nテキスト!x\nmov %0,$1";
+    const std::string script = header + "テキスト\nwait x\nテキスト%\nmov %0,$1";
     std::string expected;
-    for (const std::string& cut : {header + "テキスト\nwait x", header + "テキスト\n\nテキスト!x",
+    for (const std::string& cut : {header + "テキスト\nwait x", header + "テキスト\n\nテキスト%",
                                    header + "テキスト\n\n\nmov %0,$1"}) {
         const ForwardResult alone = convertScriptToDocument(Options{}, nscr::toShiftJis(cut));
         ASSERT_FALSE(alone.outcome.documentWritten()) << cut;
@@ -115,7 +115,7 @@ TEST(KeepGoing, EveryKeptLineIsReportedAsTheFirstOneWouldBe) {
         EXPECT_EQ(keptLineNumbers(result.outcome), "5 6! 7");
         EXPECT_EQ(exitCodeOf(result.outcome), 10);
         EXPECT_EQ(testing::describe(result.document.commands),
-                  nonop ? "Text(テキスト) br" : "Text(テキスト) br TBNop(wait x) TBNop(テキスト!x) TBNop(mov %0,$1)");
+                  nonop ? "Text(テキスト) br" : "Text(テキスト) br TBNop(wait x) TBNop(テキスト%) TBNop(mov %0,$1)");
     }
 }
 
