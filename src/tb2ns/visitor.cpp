@@ -153,15 +153,12 @@ std::size_t findLineEnd(std::string_view text) {
     return cr != std::string_view::npos ? cr : lf;
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // True for a mark of the document's text that half-width text on a script
 // line would not show as itself: the backquote that ends it, the click and
 // page waits, a "/" that may end the line (the last of this text), a "!" that
-// starts a text control ("!w500", "!d", "!sd"), a "#" that starts a colour,
-// and a "?", which the engine reads there as the start of an array.
+// starts a text control ("!w500", "!d", "!sd"), and a "#" or a "?": the
+// engine reads a "#" there as a colour (and stops where six hexadecimal
+// digits do not follow), a "?" as the start of an array.
 bool endsHalfWidthText(std::string_view text, std::size_t i) {
     const char c = text[i];
     switch (c) {
@@ -181,11 +178,8 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
         if (kind == 's' && end < text.size() && text[end] == 'd') ++end;
         return end == text.size() || !isNameChar(text[end]);
     }
-    case '#': {
-        std::size_t digits = 0;
-        while (digits < 6 && i + 1 + digits < text.size() && isHexDigit(text[i + 1 + digits])) ++digits;
-        return digits == 6;
-    }
+    case '#':
+        return true;
     default:
         return false;
     }

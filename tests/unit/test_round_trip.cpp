@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty lines, and the lines of text that a later line continues.
         IdenticalCase{"EmptyLines", "bgmstop\r\n\r\n\r\n\r\nstop\r\n" + kanji + "\r\n\r\n\r\n`a\r\n", ""},
         IdenticalCase{"HalfWidthLineAfterJapanese", kanji + "@\r\n`I wonder if '`(" + kanji + "/" + kanjiReading +
-                      ")`' works, 100%!\r\n" + kanji + "/\r\n`#{x} $5@" + kanji + "\r\n", ""},
+                      ")`' works, 100%!\r\n" + kanji + "/\r\n`{x} $5@" + kanji + "\r\n", ""},
         IdenticalCase{"FullWidthFirstInHalfWidthLine", "`" + kanji + " b c\r\n`" + kanji + "a.\r\nselect \"a\",*a\r\n*a\r\n", ""},
         IdenticalCase{"IncrementDecrement", "inc %1\r\ndec %2\r\nmov %3,%3 + 1\r\n", ""},
         IdenticalCase{"Underline", "ld l,\"a.png\",1\r\nld r,\"b.png\",1\r\n", "underline 720\r\n"},

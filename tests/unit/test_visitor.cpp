@@ -247,7 +247,7 @@ const EmissionCase emissionCases[] = {
     {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
      {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E"}},
     {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
-     {"`Hi\x81\x49w500 \x81\x49" "d \x81\x49sd!x \x81\x94" "ffffff #12 !"}},
+     {"`Hi\x81\x49w500 \x81\x49" "d \x81\x49sd!x \x81\x94" "ffffff \x81\x94" "12 !"}},
     {"HalfWidthVariableBetweenBackquotes", {text("HP: #{save:i0}, name #{save:s1}")},
      {"`HP: `%save_i0`, name `$save_s1"}, {{"save_i0", "0"}, {"save_s1", "1"}}},
     {"HalfWidthAfterVariableJapanese", {text("a #{save:i0}あ b")},
