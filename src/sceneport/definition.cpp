@@ -1,7 +1,6 @@
 #include "sceneport/definition.h"
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,22 +43,14 @@ std::optional<std::int32_t> numberVariable(std::string_view text, const ForwardR
     text.remove_prefix(1);
     std::string index = nscr::lookupNumAlias(run.aliases, text);
     if (index.empty()) index = text;
-    try {
-        return common::toInt32(index);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return common::parseInt32(index);
 }
 
 // A number, or a number alias, as a value.
 std::optional<std::int32_t> numberValue(TokenStream& stream) {
     std::string text;
     if (!readParams(stream, {{TokenType::number, &text}})) return std::nullopt;
-    try {
-        return common::toInt32(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return common::parseInt32(text);
 }
 
 // The value a number variable holds in the definition section: what the
