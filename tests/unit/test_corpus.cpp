@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/file_io.h"
 #include "import/nscr/token.h"
 #include "sceneport/converter.h"
@@ -88,7 +90,10 @@ TEST(Corpus, EveryScriptConvertsOrStopsAtAReportedLine) {
 // run that stops leaves no file.
 TEST(Corpus, WrittenDocumentsAreTheirText) {
     SKIP_WITHOUT_CORPUS();
-    const fs::path directory = fs::temp_directory_path() / "sceneport_test_corpus_written";
+    // A folder of this process's own: runs of the suite side by side do not
+    // share it.
+    const fs::path directory =
+        fs::temp_directory_path() / ("sceneport_test_corpus_written_" + std::to_string(::getpid()));
     fs::remove_all(directory);
     fs::create_directories(directory);
     Options options;
