@@ -57,7 +57,9 @@ engine_run() {
   grep -a -E '\*\*\* Error|\*\*\*\* Script error' "$dir/err" | head -3
 }
 
-# report <what> <accepted exit codes> <script> <seconds>
+# report <what> <accepted exit codes> <script> <seconds>: 124 and 137 are a
+# run that went on until the time limit ended it (137 when it had to be
+# killed).
 report() {
   local what=$1 accepted=$2 result rc
   result=$(engine_run "$3" "$4")
@@ -83,7 +85,7 @@ split_script() {
 check_script() {
   local name=$1 script=$2 piece left
   rm -f "$work"/head "$work"/body "$work"/labels "$work"/piece.* "$work"/left
-  report "$name: as written, to its first wait" "0 124" "$script" 8
+  report "$name: as written, to its first wait" "0 124 137" "$script" 8
   split_script "$script"
   # Every line once: the lines that jump, choose, ask or wait for a click are
   # left out, the others made quick.
@@ -113,7 +115,7 @@ check_script() {
       LC_ALL=C awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" } { print; print "end" }' "$work/labels"
     } >"$work/alone.txt"
     report "$name: alone: $(printf '%s' "${line%$'\r'}" | iconv -f CP932 -t UTF-8 2>/dev/null | cut -c1-60)" \
-      "0 124" "$work/alone.txt" 8
+      "0 124 137" "$work/alone.txt" 8
   done <"$work/left.distinct"
 }
 
