@@ -1,6 +1,6 @@
 #include "sceneport/warnings.h"
 
-#include <sstream>
+#include <string>
 
 #include "common/reports.h"
 
@@ -29,31 +29,24 @@ void warnConditionalCommandsLeftOut(std::ostream* warnings, const Options& optio
 std::string droppedContentWarnings(const DroppedContent& dropped, const Options& options) {
     auto location = [&options](std::size_t lineNumber) { return nameOfLine(options, lineNumber); };
     std::string text;
-    auto warn = [&text](const std::ostringstream& words) { text += common::warningReport({}, words.str()) + "\n"; };
-    for (const DroppedWord& word : dropped.words) {
-        std::ostringstream words;
-        words << "\"" << word.word << "\" gives no document element: left out " << times(word.count) << ", first at "
-              << location(word.firstLine);
-        warn(words);
-    }
-    if (dropped.asciiTextLines > 0) {
-        std::ostringstream words;
-        words << "half-width text inside Japanese text is left out on " << lines(dropped.asciiTextLines)
-              << ", first at " << location(dropped.firstAsciiTextLine) << ": \"" << dropped.firstAsciiText << "\"";
-        warn(words);
-    }
+    auto warn = [&text](const std::string& words) { text += common::warningReport({}, words) + "\n"; };
+    for (const DroppedWord& word : dropped.words)
+        warn("\"" + word.word + "\" gives no document element: left out " + times(word.count) + ", first at " +
+             location(word.firstLine));
+    if (dropped.asciiTextLines > 0)
+        warn("half-width text inside Japanese text is left out on " + lines(dropped.asciiTextLines) + ", first at " +
+             location(dropped.firstAsciiTextLine) + ": \"" + std::string(dropped.firstAsciiText) + "\"");
     if (dropped.linesWithoutBody > 0) {
-        std::ostringstream words;
-        words << "the script gives no document command: ";
+        std::string words = "the script gives no document command: ";
         if (dropped.gameLine == 0) {
-            words << "no \"game\" line ends the definitions";
+            words += "no \"game\" line ends the definitions";
         } else {
-            words << "no \"*start\" line follows \"game\" (" << location(dropped.gameLine) << ")";
+            words += "no \"*start\" line follows \"game\" (" + location(dropped.gameLine) + ")";
             if (dropped.startBeforeGameLine > 0)
-                words << "; \"*start\" stands before it (" << location(dropped.startBeforeGameLine) << ")";
+                words += "; \"*start\" stands before it (" + location(dropped.startBeforeGameLine) + ")";
         }
-        words << "; " << lines(dropped.linesWithoutBody) << " with content "
-              << (dropped.linesWithoutBody == 1 ? "is" : "are") << " left out";
+        words += "; " + lines(dropped.linesWithoutBody) + " with content " +
+                 (dropped.linesWithoutBody == 1 ? "is" : "are") + " left out";
         warn(words);
     }
     return text;
