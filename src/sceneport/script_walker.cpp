@@ -195,8 +195,19 @@ void ScriptWalker::offer(CommandList& commands) {
         return;
     }
     if (commands.size() < batch) return;
+    if (!currentHandedOver_ && currentCompact_.empty() && commands.front()->elementName() == "nav") {
+        // A choice block that starts a long line settles its heading now
+        // (from the line before and the caption before the line, as at the
+        // line's end): the line is no heading, and its commands go on.
+        if (giveHeading(static_cast<talebook::Nav&>(*commands.front()))) {
+            previousCompact_.clear();
+            previousCommands_.clear();
+        } else {
+            addPrevious();
+        }
+        currentHandedOver_ = true;
+    }
     if (!currentHandedOver_) {
-        if (currentCompact_.empty() && commands.front()->elementName() == "nav") return;
         while (currentLookedAt_ + 1 < commands.size() && isTextOrRuby(commands[currentLookedAt_])) ++currentLookedAt_;
         if (currentLookedAt_ + 1 >= commands.size()) {
             compactTexts(commands);

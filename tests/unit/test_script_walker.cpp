@@ -156,6 +156,8 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
         {texts + select, "Nav{H1(あ" + repeated("#{save:i0}", 199) + ") A[href=#a](A)}"},
         // A choice block first: its heading is settled when the line is over.
         {"テキスト\nselect \"A\",*a:" + waits, "br[id=a] Nav{H1(テキスト) A[href=#a](A)} tb_wait"},
+        {"テキスト\nselect \"A\",*a:" + waits + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
+        {"\nselect \"A\",*a:" + waits, "Blank Nav{H1(" + defaultCaption + ") A[href=#a](A)} tb_wait"},
         {"tablegoto %0" + repeated(",*a", 200) + select, "A[cond=save:i0 == 199 href=#a]() Nav{A[href=#a](A)}"},
         {"テキスト\n" + repeated("(漢字/かんじ)", 100) + ":wait 1" + select, "tb_wait[time=0.001] Nav{A[href=#a](A)}"},
         // A long line of text only waits in compact form: it comes back whole,
