@@ -54,7 +54,7 @@ void checkShape(const nscr::Token& token, bool last) {
     case TokenType::rightParen: check(text == ")"); break;
     case TokenType::leftBracket: check(text == "["); break;
     case TokenType::rightBracket: check(text == "]"); break;
-    case TokenType::textMode: check(first == '`' || first == '^'); break;
+    case TokenType::textMode: check(first == '`' || first == '^' || first == '>'); break;
     default: break;
     }
 }
