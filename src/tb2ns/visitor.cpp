@@ -155,10 +155,11 @@ std::size_t findLineEnd(std::string_view text) {
 
 // True for a mark of the document's text that half-width text on a script
 // line would not show as itself: the backquote that ends it, the click and
-// page waits, a "/" that may end the line (the last of this text), a "!" that
-// starts a text control ("!w500", "!d", "!sd"), and a "#" or a "?": the
-// engine reads a "#" there as a colour (and stops where six hexadecimal
-// digits do not follow), a "?" as the start of an array.
+// page waits, a "!" that starts a text control ("!w500", "!d", "!sd"), and a
+// "/", "#" or "?": the engine reads a "/" there as the end of the line (and
+// stops where no line end follows, as in a date "15/1/2007"), a "#" as a
+// colour (and stops where six hexadecimal digits do not follow), a "?" as the
+// start of an array.
 bool endsHalfWidthText(std::string_view text, std::size_t i) {
     const char c = text[i];
     switch (c) {
@@ -166,9 +167,8 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
     case '@':
     case '\\':
     case '?':
-        return true;
     case '/':
-        return i + 1 == text.size();
+        return true;
     case '!': {
         if (i + 1 >= text.size()) return false;
         const char kind = text[i + 1];

@@ -235,7 +235,7 @@ TEST_P(BreaksAddedRoundTrip, DocumentComesBackWithBreaks) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, BreaksAddedRoundTrip,
     testing::Values(
-        BreaksAddedCase{"Controls", "`One.@ Two.\\\r\n`Three and/or four/\r\n`five.\r\n^Caret.@\r\n", "", 1},
+        BreaksAddedCase{"Controls", "`One.@ Two.\\\r\n`Three and four/\r\n`five.\r\n^Caret.@\r\n", "", 1},
         BreaksAddedCase{"Variables", "`Score: `%3` points, name `$4\r\n`%5`5\r\n", "numalias hp,7\r\n", 1},
         BreaksAddedCase{"JapaneseInHalfWidthText", "`His name is " + kanji + " (Kanji).@\r\n", "", 1},
         BreaksAddedCase{"LineEndsWithoutBreak",

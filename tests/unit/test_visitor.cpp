@@ -238,14 +238,15 @@ const EmissionCase emissionCases[] = {
     {"HalfWidthHeadTakesBackquote", {text("bgm \"x\"@")}, {"`bgm \"x\"\x81\x97"}},
     {"HalfWidthAfterBlankTakesBackquote", {text("あ"), blank(), text("end")}, {sjisA, "", "`end"}},
     // Half-width text after the backquote is shown as written, save what the
-    // engine would read as its end, a wait, a colour, an array or the line's end.
+    // engine would read as its end, a wait, a colour, an array or the line's end
+    // (a "/" anywhere: the engine stops on one that no line end follows).
     {"HalfWidthMarksAsWritten", {text("100% sure? $5; isn't it! (a) [b] <c> {d} ^e")},
      {"`100% sure\x81\x48 $5; isn't it! (a) [b] <c> {d} ^e"}},
     // A NUL continues the text without the blanks after it, inside a run of
     // marks that show as themselves as much as anywhere.
     {"HalfWidthNulDropsTheBlanksAfterIt", {text(std::string_view("ab \0 \t c d\0e", 12))}, {"`ab c de"}},
     {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
-     {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d/e\x81\x5E"}},
+     {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d\x81\x5E" "e\x81\x5E"}},
     {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
      {"`Hi\x81\x49w500 \x81\x49" "d \x81\x49sd!x \x81\x94" "ffffff \x81\x94" "12 !"}},
     {"HalfWidthVariableBetweenBackquotes", {text("HP: #{save:i0}, name #{save:s1}")},
