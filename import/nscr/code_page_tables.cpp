@@ -11,6 +11,18 @@
 namespace nscr {
 namespace {
 
+// ASCII is the same in both encodings: the run of it at `in` passes
+// unchanged, eight bytes at a time where it can.
+inline void copyAscii(const unsigned char*& in, const unsigned char* end, char*& o) {
+    std::uint64_t word;
+    while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+        std::memcpy(o, &word, 8);
+        o += 8;
+        in += 8;
+    }
+    while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
+}
+
 // What the system converter makes of exactly these bytes on their own.
 struct Probe {
     bool complete;
@@ -137,14 +149,7 @@ private:
         const auto* in = begin;
         while (in != end) {
             if (*in < 0x80) {
-                // ASCII passes unchanged, eight bytes at a time where it can.
-                std::uint64_t word;
-                while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
-                    std::memcpy(o, &word, 8);
-                    o += 8;
-                    in += 8;
-                }
-                while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
+                copyAscii(in, end, o);
                 continue;
             }
             std::uint32_t e = singles_[*in];
@@ -233,14 +238,7 @@ public:
         while (in != end) {
             const unsigned char lead = *in;
             if (lead < 0x80) {
-                // ASCII passes unchanged, eight bytes at a time where it can.
-                std::uint64_t word;
-                while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
-                    std::memcpy(o, &word, 8);
-                    o += 8;
-                    in += 8;
-                }
-                while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
+                copyAscii(in, end, o);
                 continue;
             }
             // Well-formed two- and three-byte sequences only (no overlong

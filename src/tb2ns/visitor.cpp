@@ -168,6 +168,7 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
     case '\\':
     case '?':
     case '/':
+    case '#':
         return true;
     case '!': {
         if (i + 1 >= text.size()) return false;
@@ -178,8 +179,6 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
         if (kind == 's' && end < text.size() && text[end] == 'd') ++end;
         return end == text.size() || !isNameChar(text[end]);
     }
-    case '#':
-        return true;
     default:
         return false;
     }
