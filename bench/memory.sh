@@ -6,6 +6,9 @@
 # input plus 4 MB. Measured, never asserted: the exit code is 0 whatever the
 # figures (it is 1 only when a run fails to convert, which makes its figure
 # meaningless).
+# A forward case named with "_k" at its end converts its case's input with
+# --keep-going; the "fwd_kept_" cases are long lines that cannot be converted,
+# kept as a tb_nop (always with --keep-going, exit 10).
 # Usage: bench/memory.sh [megabytes per input (default 9)] [case name pattern]
 # SCENEPORT_BIN names another program to measure (an earlier build, say)
 # instead of building the Release program.
@@ -48,6 +51,12 @@ fwd_lines() { head_script; repeat $'本文\r\n' "$1"; printf 'end\r\n'; }
 # comment.
 fwd_heading() { head_script; printf 'あ'; repeat '%0' "$1"; printf '\r\nselect "a",*a\r\nend\r\n'; }
 fwd_comment() { head_script; printf ';'; repeat 'x' "$1"; printf '\r\nend\r\n'; }
+# Long lines that cannot be converted: a statement, text, a choice block that
+# fail at their end, and a line the tokenizer refuses.
+fwd_kept_statements() { head_script; printf 'wait 1'; repeat ':wait 1' "$1"; printf ':wait\r\nend\r\n'; }
+fwd_kept_text() { head_script; printf 'あ'; repeat '%0' "$1"; printf ':wait\r\nend\r\n'; }
+fwd_kept_select() { head_script; printf 'select "a",*a'; repeat ',"選択",*a' "$1"; printf ',"b"\r\nend\r\n'; }
+fwd_kept_tokens() { head_script; repeat '本文' "$1"; printf '(あい\r\nend\r\n'; }
 
 doc_head() { printf '<html><head><title>T</title></head><body><div id="contents">\n'; }
 doc_tail() { printf '\n</div></body></html>\n'; }
@@ -72,14 +81,18 @@ rev_choices() { doc_head; printf '<nav><h1>Q</h1>'; repeat '<a href="#a">選択<
 rev_comment() { doc_head; printf '<tb_nop>'; repeat 'x' "$1"; printf '</tb_nop>'; doc_tail; }
 
 cases=(fwd_tablegoto fwd_variables fwd_text fwd_text_ascii fwd_mov fwd_ruby fwd_statements fwd_select fwd_attribute
-  fwd_lines fwd_heading fwd_comment rev_breaks rev_text rev_text_top rev_ruby rev_nested rev_deep rev_attribute rev_cond rev_elements rev_choices
+  fwd_lines fwd_heading fwd_comment
+  fwd_tablegoto_k fwd_variables_k fwd_text_k fwd_text_ascii_k fwd_mov_k fwd_ruby_k fwd_statements_k fwd_select_k
+  fwd_attribute_k fwd_lines_k fwd_heading_k fwd_comment_k
+  fwd_kept_statements fwd_kept_text fwd_kept_select fwd_kept_tokens
+  rev_breaks rev_text rev_text_top rev_ruby rev_nested rev_deep rev_attribute rev_cond rev_elements rev_choices
   rev_comment)
 
 # UTF-8 text takes 3 bytes for a kana where Shift_JIS takes 2: scripts are
 # generated 1.5 times as long so that both directions get inputs of about
 # the same size.
 make_input() {
-  local name=$1 file
+  local name=${1%_k} file
   case $name in
     fwd_*) file=$data/$name.txt
       [ -f "$file" ] || "$name" $((bytes * 3 / 2)) | iconv -f UTF-8 -t CP932 > "$file" ;;
@@ -95,13 +108,17 @@ for name in "${cases[@]}"; do
   [[ $name =~ $pattern ]] || continue
   input=$(make_input "$name")
   case $name in
+    fwd_kept_*|fwd_*_k) args=(--keep-going "$input" --output="$data/out.html") ;;
     fwd_*) args=("$input" --output="$data/out.html") ;;
     rev_*) args=(-x "$input" --output="$data/out.txt") ;;
   esac
+  # A kept line is a conversion too (exit 10).
+  converted=0
+  [[ $name == fwd_kept_* ]] && converted=10
   rc=0
   peak=$(/usr/bin/time -f '%M' "$bin" "${args[@]}" 2>&1 >/dev/null | tail -1) || rc=$?
   size=$(stat -c %s "$input")
-  if [ "$rc" -ne 0 ]; then
+  if [ "$rc" -ne "$converted" ]; then
     printf '%-16s %12s %12s %8s %s\n' "$name" "$size" "$peak" - "did not convert (exit $rc)"
     status=1
     continue

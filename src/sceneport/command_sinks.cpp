@@ -1,7 +1,6 @@
 #include "sceneport/command_sinks.h"
 
 #include <string_view>
-#include <typeinfo>
 
 #include "talebook/commands.h"
 
@@ -29,21 +28,6 @@ private:
     Part part_;
     const talebook::Command* inner_;
 };
-
-// The bytes the written command takes at least, for the commands that can be
-// as long as a line: a text, a comment, an assignment; 0 for the others.
-// Told by type alone, which costs next to nothing for every command.
-std::size_t leastWrittenBytes(const talebook::Command& command) {
-    const std::type_info& type = typeid(command);
-    if (type == typeid(talebook::Text)) return static_cast<const talebook::Text&>(command).text().size();
-    if (type == typeid(talebook::TBNop)) return static_cast<const talebook::TBNop&>(command).text().size();
-    if (type == typeid(talebook::TBLet)) {
-        std::size_t bytes = 0;
-        for (const auto& [name, value] : static_cast<const talebook::TBLet&>(command).attributes) bytes += value.size();
-        return bytes;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -75,7 +59,7 @@ void TextSink::write(const talebook::Command& command) {
     // A long command is written into room made for it at once: grown a
     // doubling at a time, the text would hold its old and its new storage
     // together, more than the command itself.
-    if (const std::size_t least = leastWrittenBytes(command); least > flushBytes) {
+    if (const std::size_t least = command.leastWrittenBytes(); least > flushBytes) {
         flush();
         text_.reserve(least + least / 8 + flushBytes);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Commands written as one empty element whose attributes say everything:
 // pictures, sounds, videos, line breaks, waits, variables, traces and input.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,11 @@ public:
     std::optional<std::string_view> text() const { return getAttribute("text"); }
     // False exactly when "calc" is "false"; absent counts as true.
     bool calc() const;
+    std::size_t leastWrittenBytes() const override {
+        std::size_t bytes = 0;
+        for (const auto& [attribute, value] : attributes) bytes += value.size();
+        return bytes;
+    }
 };
 
 class TBTrace final : public AttributeCommandOf<TBTrace, "tb_trace"> {

@@ -75,6 +75,10 @@ public:
     virtual void writeLines(LineWriter& writer, unsigned indent) const = 0;
     // True for Text and Ruby: the command after one continues its line.
     virtual bool leavesLineOpen() const { return false; }
+    // The bytes the written command takes at least, for the commands that can
+    // be as long as a script line (a text, a comment, an assignment), so that
+    // a writer can make room for a long one at once; 0 for the others.
+    virtual std::size_t leastWrittenBytes() const { return 0; }
 };
 
 // A command written as exactly one element in compact form.

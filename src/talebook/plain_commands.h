@@ -2,6 +2,7 @@
 // Commands written as one element without attributes: stopping the music,
 // closing the window, stopping every sound effect, and a script line that
 // has no counterpart (tb_nop, which keeps that line as its text).
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,7 @@ public:
     explicit TBNop(std::string text) : text_(std::move(text)) {}
     // The text between the tags, or "<tb_nop />" when it is empty.
     void appendCompact(std::string& out) const override;
+    std::size_t leastWrittenBytes() const override { return text_.size(); }
     const std::string& text() const { return text_; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of message text: plain text runs, ruby (a base text with its
 // reading) and blank lines.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ public:
     explicit Text(std::string_view text);
     void writeLines(LineWriter& writer, unsigned indent) const override;
     bool leavesLineOpen() const override { return true; }
+    std::size_t leastWrittenBytes() const override { return text_.size(); }
     const std::string& text() const { return text_; }
 
 private:
