@@ -140,14 +140,29 @@ private:
         return std::min(i + 1, text.size());
     }
 
+    // Room is made for what Japanese text takes (half as much again as its
+    // bytes), not for the most any text could take (three times its bytes):
+    // a string is filled with zeros as it grows, and filling the most would
+    // cost more than the decoding. Text that outgrows the room (many
+    // half-width katakana) gets the most for the rest of the piece.
     std::size_t appendPiece(std::string& out, std::string_view text) {
-        const std::size_t start = out.size();
-        out.resize(start + 3 * text.size() + 4);  // at most three bytes per input byte, written four at a time
-        char* o = out.data() + start;
         const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = begin + text.size();
         const auto* in = begin;
+        char* o = nullptr;
+        char* roomEnd = nullptr;  // held here, not read from `out` after every store
+        const auto makeRoom = [&](std::size_t bytes) {
+            const std::size_t used = o ? static_cast<std::size_t>(o - out.data()) : out.size();
+            out.resize(used + bytes);
+            o = out.data() + used;
+            roomEnd = out.data() + out.size();
+        };
+        makeRoom(text.size() + text.size() / 2 + roomPerStep);
         while (in != end) {
+            // Enough room for the rest of the input copied as ASCII (one
+            // byte for one) and for one character written four bytes wide.
+            const auto left = static_cast<std::size_t>(end - in);
+            if (static_cast<std::size_t>(roomEnd - o) < left + roomPerStep) makeRoom(3 * left + roomPerStep);
             if (*in < 0x80) {
                 copyAscii(in, end, o);
                 continue;
@@ -182,6 +197,8 @@ private:
     }
 
     static constexpr std::uint32_t noRow = 0xFFFF;
+    // The most one step of the decoding writes: one character, four bytes wide.
+    static constexpr std::size_t roomPerStep = 4;
 
     // The pairs of a lead byte; returns the row.
     std::uint32_t learnRow(char lead) {

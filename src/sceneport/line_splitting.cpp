@@ -12,23 +12,25 @@ void splitInto(std::string_view text, std::vector<std::string_view>& lines) {
     lines.clear();
     const char* const begin = text.data();
     const char* const end = begin + text.size();
+    // The next LF and the next CR, each searched again only once passed: a
+    // text of one kind of line end is searched for the other kind once, not
+    // once per line.
+    const auto nextOf = [end](const char* from, char byte) {
+        const void* found = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
     const char* start = begin;
-    // The next LF, searched again only once passed: a text of many CR line
-    // ends is not scanned to its far LF once per line.
-    const char* lf = nullptr;
-    bool lfFound = false;
+    const char* lf = start != end ? nextOf(start, '\n') : end;
+    const char* cr = start != end ? nextOf(start, '\r') : end;
     while (start != end) {
-        if (!lfFound || (lf && lf < start)) {
-            lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
-            lfFound = true;
-        }
-        const char* lineEnd = lf ? lf : end;
-        if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(lineEnd - start)))) {
+        if (lf < start) lf = nextOf(start, '\n');
+        if (cr < start) cr = nextOf(start, '\r');
+        if (cr < lf) {
             lines.emplace_back(start, static_cast<std::size_t>(cr - start));
             start = cr + ((cr + 1 != end && cr[1] == '\n') ? 2 : 1);
         } else {
-            lines.emplace_back(start, static_cast<std::size_t>(lineEnd - start));
-            start = lf ? lf + 1 : end;
+            lines.emplace_back(start, static_cast<std::size_t>(lf - start));
+            start = lf != end ? lf + 1 : end;
         }
     }
 }

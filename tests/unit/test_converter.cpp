@@ -73,6 +73,9 @@ TEST(SplitLines, CutsAtCrLfAndCrLf) {
         {"a\r\n\nb", {"a", "", "b"}},
         {"a\r\n\r\nb\r\n", {"a", "", "b"}},
         {"a\tb \n c ", {"a\tb ", " c "}},
+        // one kind of line end for many lines, the other far after them
+        {"a\nb\nc\rd\r\ne\n", {"a", "b", "c", "d", "e"}},
+        {"a\rb\rc\nd\r", {"a", "b", "c", "d"}},
     };
     for (const auto& [text, expected] : cases) {
         const auto lines = splitLines(text);
