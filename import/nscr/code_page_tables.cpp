@@ -143,28 +143,41 @@ private:
     // Room is made for what Japanese text takes (half as much again as its
     // bytes), not for the most any text could take (three times its bytes):
     // a string is filled with zeros as it grows, and filling the most would
-    // cost more than the decoding. Text that outgrows the room (many
-    // half-width katakana) gets the most for the rest of the piece.
+    // cost more than the decoding. The piece is decoded in blocks that fit
+    // the room left whatever they hold, so that no character needs a test of
+    // its own; once the blocks get short, the rest gets the most room.
     std::size_t appendPiece(std::string& out, std::string_view text) {
         const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = begin + text.size();
         const auto* in = begin;
-        char* o = nullptr;
-        char* roomEnd = nullptr;  // held here, not read from `out` after every store
-        const auto makeRoom = [&](std::size_t bytes) {
-            const std::size_t used = o ? static_cast<std::size_t>(o - out.data()) : out.size();
-            out.resize(used + bytes);
-            o = out.data() + used;
-            roomEnd = out.data() + out.size();
-        };
-        makeRoom(text.size() + text.size() / 2 + roomPerStep);
-        while (in != end) {
-            // Enough room for the rest of the input copied as ASCII (one
-            // byte for one) and for one character written four bytes wide.
+        std::size_t used = out.size();
+        out.resize(used + text.size() + text.size() / 2 + roomPerStep);
+        for (;;) {
             const auto left = static_cast<std::size_t>(end - in);
-            if (static_cast<std::size_t>(roomEnd - o) < left + roomPerStep) makeRoom(3 * left + roomPerStep);
+            std::size_t fits = (out.size() - used - roomPerStep) / maxBytesPerByte;
+            if (fits < left && fits < shortestBlock) {
+                out.resize(used + maxBytesPerByte * left + roomPerStep);
+                fits = left;
+            }
+            char* o = out.data() + used;
+            const bool known = decodeBlock(in, in + std::min(fits, left), end, o);
+            used = static_cast<std::size_t>(o - out.data());
+            if (!known || in >= end) break;
+        }
+        out.resize(used);
+        return static_cast<std::size_t>(in - begin);
+    }
+
+    // Decodes the characters that start before `blockEnd` (the last may end
+    // one byte after it, up to `end`). False at a pair the system converter
+    // must decode, `in` standing at it.
+    bool decodeBlock(const unsigned char*& in, const unsigned char* blockEnd, const unsigned char* end, char*& o) {
+        // Held here: a store through `o` might change the vector as far as
+        // the compiler knows, which would reload its storage at every pair.
+        const std::uint32_t* pairs = pairs_.data();
+        while (in < blockEnd) {
             if (*in < 0x80) {
-                copyAscii(in, end, o);
+                copyAscii(in, blockEnd, o);
                 continue;
             }
             std::uint32_t e = singles_[*in];
@@ -181,9 +194,12 @@ private:
                 ++in;
                 continue;
             }
-            if (e == noRow) e = singles_[*in] = learnRow(static_cast<char>(*in));
-            e = pairs_[e * 256 + in[1]];
-            if (e == 0) break;
+            if (e == noRow) {
+                e = singles_[*in] = learnRow(static_cast<char>(*in));
+                pairs = pairs_.data();
+            }
+            e = pairs[e * 256 + in[1]];
+            if (e == 0) return false;
             std::memcpy(o, &e, 4);
             o += (e >> 24) & 0xF;
             // Two bytes but for a refused pair: known from the lead byte
@@ -192,13 +208,16 @@ private:
             in += 2;
             if (e == refusal) --in;
         }
-        out.resize(static_cast<std::size_t>(o - out.data()));
-        return static_cast<std::size_t>(in - begin);
+        return true;
     }
 
     static constexpr std::uint32_t noRow = 0xFFFF;
     // The most one step of the decoding writes: one character, four bytes wide.
     static constexpr std::size_t roomPerStep = 4;
+    // The most UTF-8 bytes one input byte gives (a half-width katakana).
+    static constexpr std::size_t maxBytesPerByte = 3;
+    // Blocks shorter than this are not worth one more round.
+    static constexpr std::size_t shortestBlock = 64;
 
     // The pairs of a lead byte; returns the row.
     std::uint32_t learnRow(char lead) {

@@ -226,7 +226,15 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
     LineOutput output{result, complete};
     result.clear();
     drops.clear();
-    markTextStatements(tokens, textStatements);
+    // Which statements hold Japanese text matters only for a word that is no
+    // command and for half-width text: most lines have neither, and are not
+    // walked for it.
+    bool marked = false;
+    const auto inTextAt = [&](std::size_t position) {
+        if (!marked) markTextStatements(tokens, textStatements);
+        marked = true;
+        return static_cast<bool>(textStatements[position]);
+    };
     auto dropText = [&drops](std::string_view text) {
         if (drops.hasAsciiText) return;
         drops.hasAsciiText = true;
@@ -235,7 +243,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
     TokenStream stream(tokens, run.aliases);
     bool leftOut = false;
     while (stream.hasNext()) {
-        const bool inText = textStatements[stream.position()];
+        const std::size_t position = stream.position();
         const Token token = stream.next();
         if (token.type == TokenType::symbol) {
             const auto& table = statements();
@@ -249,7 +257,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
                     leftOut = true;
                     continue;
                 }
-                if (inText) dropText(token.text);
+                if (inTextAt(position)) dropText(token.text);
                 else drops.words.emplace_back(token.text);
                 skipParameters(stream);
                 continue;
@@ -271,7 +279,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
             convertMessageToken(token, stream, run, result);
         } else if (token.type == TokenType::textCtrl) {
             if (CommandPtr wait = convertTextWait(token.text)) result.push_back(std::move(wait));
-        } else if (inText && isHalfWidthText(token)) {
+        } else if (isHalfWidthText(token) && inTextAt(position)) {
             dropText(token.text);
         }
         output.offer();
