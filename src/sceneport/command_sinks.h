@@ -2,8 +2,10 @@
 // Where the forward walk's commands go: a document in memory, or the
 // document's text handed on in large pieces.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/byte_sink.h"
@@ -12,6 +14,15 @@
 #include "talebook/nav.h"
 
 namespace sceneport {
+
+// The text of a choice block's heading given in pieces, so that a heading as
+// long as a script line is never held as one string.
+class HeadingText {
+public:
+    virtual ~HeadingText() = default;
+    // Hands the pieces to `take` in order; the text is all of them joined.
+    virtual void forEachPiece(const std::function<void(std::string_view)>& take) const = 0;
+};
 
 // Where the walker's commands go once no later line can take them back: into
 // a document in memory, or straight into the document's text.
@@ -26,6 +37,8 @@ public:
     // may be null), takes its links in order, and ends. No other command
     // comes in between.
     virtual void startChoices(std::shared_ptr<talebook::H1> heading) = 0;
+    // The same with a heading of the text given (which may be empty).
+    virtual void startChoices(const HeadingText& heading) = 0;
     virtual void addChoice(std::shared_ptr<talebook::A> link) = 0;
     virtual void endChoices() = 0;
 };
@@ -36,6 +49,7 @@ public:
     void start(talebook::Talebook settings) override { document = std::move(settings); }
     void add(talebook::CommandPtr command) override { document.commands.push_back(std::move(command)); }
     void startChoices(std::shared_ptr<talebook::H1> heading) override;
+    void startChoices(const HeadingText& heading) override;
     void addChoice(std::shared_ptr<talebook::A> link) override { choices_->links.push_back(std::move(link)); }
     void endChoices() override { choices_ = nullptr; }
 
@@ -58,6 +72,8 @@ public:
     void add(talebook::CommandPtr command) override;
     // The block is written as the whole Nav would be, a part at a time.
     void startChoices(std::shared_ptr<talebook::H1> heading) override;
+    // The heading's line is written a piece at a time too.
+    void startChoices(const HeadingText& heading) override;
     void addChoice(std::shared_ptr<talebook::A> link) override;
     void endChoices() override;
 
@@ -68,6 +84,8 @@ private:
     static constexpr std::size_t flushBytes = std::size_t{1} << 18;
 
     void flush();
+    // Makes room for `bytes` more at once when they are many.
+    void makeRoom(std::size_t bytes);
     void write(const talebook::Command& command);
 
     common::ByteSink& bytes_;

@@ -9,16 +9,12 @@
 namespace sceneport {
 namespace {
 
-// The starts of a variable's placeholder, by kind (from 1 on); it ends in "}".
-constexpr std::string_view placeholderStarts[] = {"#{save:i", "#{save:s", "#{sys:i", "#{sys:s"};
-constexpr std::string_view placeholderEnd = "}";
-
-std::string placeholder(std::string_view start, std::string_view index) {
+std::string placeholder(std::string_view start, std::string_view index, std::string_view end) {
     std::string text;
-    text.reserve(start.size() + index.size() + placeholderEnd.size());
+    text.reserve(start.size() + index.size() + end.size());
     text += start;
     text += index;
-    text += placeholderEnd;
+    text += end;
     return text;
 }
 
@@ -52,22 +48,11 @@ bool CompactTextCommands::add(const talebook::Command& command) {
     return false;
 }
 
-void CompactTextCommands::appendTitle(std::string& title) const {
-    forEach([&title](const talebook::CommandPtr& command) {
-        if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
-            title += text->text();
-        } else {
-            const auto& ruby = static_cast<const talebook::Ruby&>(*command);
-            title += "<ruby><rb>" + ruby.base + "</rb><rp>(</rp><rt>" + ruby.reading + "</rt><rp>)</rp></ruby>";
-        }
-    });
-}
-
 talebook::CommandPtr CompactTextCommands::next(std::size_t& at) const {
     const auto kind = static_cast<unsigned char>(bytes_[at++]);
     const std::string_view first = readPart(at);
     if (kind == textKind) return std::make_shared<talebook::Text>(first);
-    if (kind >= firstVariable) return std::make_shared<talebook::Text>(placeholder(placeholderStarts[kind - firstVariable], first));
+    if (kind >= firstVariable) return std::make_shared<talebook::Text>(placeholder(placeholderStarts[kind - firstVariable], first, placeholderEnd));
     const std::string_view reading = readPart(at);
     return talebook::Ruby::create(std::string(first), std::string(reading));
 }

@@ -29,9 +29,34 @@ public:
         for (std::size_t at = 0; at < bytes_.size();) take(next(at));
     }
 
-    // Appends the commands as a heading shows them: texts as they are, a ruby
-    // in its markup.
-    void appendTitle(std::string& title) const;
+    // Hands the commands to `take` as a heading shows them, in pieces read
+    // straight from the bytes: texts as they are, a ruby in its markup.
+    template <class Take>
+    void forEachTitlePiece(Take take) const {
+        for (std::size_t at = 0; at < bytes_.size();) {
+            const auto kind = static_cast<unsigned char>(bytes_[at++]);
+            const std::string_view first = readPart(at);
+            if (kind == textKind) {
+                take(first);
+            } else if (kind >= firstVariable) {
+                take(placeholderStarts[kind - firstVariable]);
+                take(first);
+                take(placeholderEnd);
+            } else {
+                take(rubyTitleStart);
+                take(first);
+                take(rubyTitleMiddle);
+                take(readPart(at));
+                take(rubyTitleEnd);
+            }
+        }
+    }
+
+    // A ruby with the usual parens in a heading's text, around its base and
+    // its reading.
+    static constexpr std::string_view rubyTitleStart = "<ruby><rb>";
+    static constexpr std::string_view rubyTitleMiddle = "</rb><rp>(</rp><rt>";
+    static constexpr std::string_view rubyTitleEnd = "</rt><rp>)</rp></ruby>";
 
 private:
     // Each command starts with its kind: a text, a ruby, or a variable's
@@ -39,6 +64,9 @@ private:
     static constexpr unsigned char textKind = 0;
     static constexpr unsigned char rubyKind = 1;
     static constexpr unsigned char firstVariable = 2;
+    // The starts of a variable's placeholder, by kind; it ends in "}".
+    static constexpr std::string_view placeholderStarts[] = {"#{save:i", "#{save:s", "#{sys:i", "#{sys:s"};
+    static constexpr std::string_view placeholderEnd = "}";
 
     // The command that starts at `at`; `at` moves past it.
     talebook::CommandPtr next(std::size_t& at) const;

@@ -1,7 +1,9 @@
 #include "sceneport/script_walker.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -30,21 +32,38 @@ bool isLineBreak(const CommandPtr& command) {
     return br && br->attributes.empty();
 }
 
-// The text of the leading Text and Ruby commands as the line shows them in
-// the document: a ruby in its markup. The heading holds it as plain text.
-std::string headingTitle(const CommandList& previous) {
-    std::string title;
-    for (const auto& command : previous) {
-        if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
-            title += text->text();
-        } else if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
-            title += "<ruby><rb>" + ruby->base + "</rb><rp>(</rp><rt>" + ruby->reading + "</rt><rp>)</rp></ruby>";
-        } else {
-            break;
+// The heading a line of texts and rubies gives: its commands as the document
+// shows them, a ruby in its markup, as plain text; handed over in pieces.
+class LineHeading final : public HeadingText {
+public:
+    LineHeading(const CompactTextCommands& compact, const CommandList& commands)
+        : compact_(compact), commands_(commands) {}
+
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+        compact_.forEachTitlePiece(take);
+        for (const auto& command : commands_) {
+            if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
+                take(text->text());
+            } else if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
+                take(CompactTextCommands::rubyTitleStart);
+                take(ruby->base);
+                take(CompactTextCommands::rubyTitleMiddle);
+                take(ruby->reading);
+                take(CompactTextCommands::rubyTitleEnd);
+            } else {
+                break;
+            }
         }
     }
-    return title;
-}
+
+private:
+    const CompactTextCommands& compact_;
+    const CommandList& commands_;
+};
+
+// A heading longer than this is written from the line it comes from, never
+// held as one string.
+constexpr std::size_t longHeadingBytes = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -81,11 +100,9 @@ void ScriptWalker::keep(std::string_view text) {
     // Like a comment line: the line before is final, and a choice block
     // after it takes no heading from it.
     addPrevious();
-    currentCommands_.clear();
-    currentCompact_.clear();
-    openChoices_ = nullptr;
-    if (kept) currentCommands_.push_back(std::move(kept));
-    std::swap(previousCommands_, currentCommands_);
+    current_.clear();
+    if (kept) current_.commands.push_back(std::move(kept));
+    std::swap(previous_, current_);
 }
 
 void ScriptWalker::finish() {
@@ -132,107 +149,92 @@ void ScriptWalker::startLine(const nscr::LineTokens& tokens, std::size_t) {
 }
 
 void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber) {
-    CommandList& commands = currentCommands_;
+    CommandList& commands = current_.commands;
     captionBeforeLine_ = run_.options.caption;
     bodyLineOpen_ = true;
-    currentHandedOver_ = false;
-    currentChoicesHandedOver_ = false;
-    currentLookedAt_ = 0;
+    current_.clear();
     // A refused line that is kept undoes its commands: none may leave early.
     CompleteCommands* complete = run_.options.keepGoing ? nullptr : this;
     const bool conditionalLeftOut =
         convertStatements(tokens, run_, commands, lineDrops_, textStatements_, complete);
-    if (openChoices_) closeChoices(commands);
+    if (current_.openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
-    bool previousRemoved = false;
-    if (!currentHandedOver_ && currentCompact_.empty() && !commands.empty()) {
-        if (commands.front()->elementName() == "nav")
-            previousRemoved = giveHeading(static_cast<talebook::Nav&>(*commands.front()));
-    }
-    if (previousRemoved) {
-        previousCompact_.clear();
-        previousCommands_.clear();
+    if (!current_.handedOver && current_.compact.empty() && !commands.empty() &&
+        commands.front()->elementName() == "nav") {
+        if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
     } else {
         addPrevious();
     }
-    // The two lists take turns, so that their storage serves every line.
-    std::swap(previousCommands_, currentCommands_);
-    std::swap(previousCompact_, currentCompact_);
-    previousHandedOver_ = currentHandedOver_;
-    previousChoicesHandedOver_ = currentChoicesHandedOver_;
+    std::swap(previous_, current_);
 }
 
 void ScriptWalker::offer(CommandList& commands) {
     // Handing over costs a move of the last command to the front: done in
     // batches.
     constexpr std::size_t batch = 64;
-    if (openChoices_) {
+    if (current_.openChoices) {
         if (commands.size() == 1) {
-            if (openChoices_->links.size() >= batch) handOverChoices();
+            if (current_.openChoices->links.size() >= batch) handOverChoices();
             return;
         }
         closeChoices(commands);  // a command after the block: it is complete
-    } else if (!currentHandedOver_ && currentCompact_.empty() && commands.size() == 1 &&
+    } else if (!current_.handedOver && current_.compact.empty() && commands.size() == 1 &&
                commands.front()->elementName() == "nav") {
         auto& nav = static_cast<talebook::Nav&>(*commands.front());
         if (nav.links.size() < batch) return;
         // A long choice block that starts the line settles its heading now,
         // and its links go to the sink as they are read.
-        if (giveHeading(nav)) {
-            previousCompact_.clear();
-            previousCommands_.clear();
-        } else {
-            addPrevious();
+        if (!settleHeading(nav)) {
+            startSink();
+            sink_.startChoices(nav.heading);
+            openChoices(nav);
         }
-        currentHandedOver_ = true;
-        currentChoicesHandedOver_ = true;
-        startSink();
-        sink_.startChoices(nav.heading);
-        openChoices_ = &nav;
-        handOverChoices();
         return;
     }
     if (commands.size() < batch) return;
-    if (!currentHandedOver_ && currentCompact_.empty() && commands.front()->elementName() == "nav") {
+    if (!current_.handedOver && current_.compact.empty() && commands.front()->elementName() == "nav") {
         // A choice block that starts a long line settles its heading now
         // (from the line before and the caption before the line, as at the
         // line's end): the line is no heading, and its commands go on.
-        if (giveHeading(static_cast<talebook::Nav&>(*commands.front()))) {
-            previousCompact_.clear();
-            previousCommands_.clear();
-        } else {
-            addPrevious();
-        }
-        currentHandedOver_ = true;
+        if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
+        current_.handedOver = true;
     }
-    if (!currentHandedOver_) {
-        while (currentLookedAt_ + 1 < commands.size() && isTextOrRuby(commands[currentLookedAt_])) ++currentLookedAt_;
-        if (currentLookedAt_ + 1 >= commands.size()) {
+    if (!current_.handedOver) {
+        std::size_t& lookedAt = current_.lookedAt;
+        while (lookedAt + 1 < commands.size() && isTextOrRuby(commands[lookedAt])) ++lookedAt;
+        if (lookedAt + 1 >= commands.size()) {
             compactTexts(commands);
             return;
         }
         // The line before is final: this line starts with no choice block.
-        currentHandedOver_ = true;
+        current_.handedOver = true;
         addPrevious();
-        currentCompact_.forEach([this](CommandPtr command) { add(std::move(command)); });
-        currentCompact_.clear();
+        current_.compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+        current_.compact.clear();
     }
     for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
     commands.front() = std::move(commands.back());
     commands.resize(1);
 }
 
+void ScriptWalker::openChoices(talebook::Nav& nav) {
+    current_.handedOver = true;
+    current_.choicesHandedOver = true;
+    current_.openChoices = &nav;
+    handOverChoices();
+}
+
 void ScriptWalker::handOverChoices() {
-    for (auto& link : openChoices_->links) sink_.addChoice(std::move(link));
-    openChoices_->links.clear();
+    for (auto& link : current_.openChoices->links) sink_.addChoice(std::move(link));
+    current_.openChoices->links.clear();
 }
 
 void ScriptWalker::closeChoices(CommandList& commands) {
     handOverChoices();
     sink_.endChoices();
-    openChoices_ = nullptr;
+    current_.openChoices = nullptr;
     commands.erase(commands.begin());
 }
 
@@ -241,37 +243,60 @@ void ScriptWalker::compactTexts(CommandList& commands) {
     // wait. All but the last, which may yet be followed by a choice block,
     // wait in compact form.
     std::size_t compacted = 0;
-    while (compacted + 1 < commands.size() && currentCompact_.add(*commands[compacted])) ++compacted;
+    while (compacted + 1 < commands.size() && current_.compact.add(*commands[compacted])) ++compacted;
     commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(compacted));
-    currentLookedAt_ -= compacted;
+    current_.lookedAt -= compacted;
+}
+
+bool ScriptWalker::settleHeading(talebook::Nav& nav) {
+    if (!lineBeforeHeads(nav)) {
+        addPrevious();
+        return false;
+    }
+    const LineHeading heading(previous_.compact, previous_.commands);
+    std::size_t bytes = 0;
+    heading.forEachPiece([&bytes](std::string_view piece) { bytes += piece.size(); });
+    if (bytes <= longHeadingBytes) {
+        std::string title;
+        title.reserve(bytes);
+        heading.forEachPiece([&title](std::string_view piece) { title += piece; });
+        nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
+        previous_.clear();
+        return false;
+    }
+    startSink();
+    sink_.startChoices(heading);
+    previous_.clear();
+    openChoices(nav);
+    return true;
 }
 
 // The caption that heads the block is the one set before it: a block that
 // starts its line follows no caption statement on it, and one after it on the
 // line heads only later blocks.
-bool ScriptWalker::giveHeading(talebook::Nav& nav) {
-    if (previousHandedOver_) {
+bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
+    const WalkedLine& line = previous_;
+    if (line.handedOver) {
         // A line that began with a choice block handed over as it was read
         // holds that block and its commands still here: a block alone
         // leaves the heading to the caption, as a line of no text does.
-        if (previousChoicesHandedOver_ && previousCommands_.empty() && previousCompact_.empty())
+        if (line.choicesHandedOver && line.empty())
             nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
         return false;
     }
-    for (std::size_t i = 0; i + 1 < previousCommands_.size(); ++i)
-        if (!isTextOrRuby(previousCommands_[i])) return false;
-    std::string title;
-    previousCompact_.appendTitle(title);
-    title += headingTitle(previousCommands_);
-    if (title.empty()) {
+    for (std::size_t i = 0; i + 1 < line.commands.size(); ++i)
+        if (!isTextOrRuby(line.commands[i])) return false;
+    bool text = false;
+    LineHeading(line.compact, line.commands).forEachPiece([&text](std::string_view piece) {
+        if (!piece.empty()) text = true;
+    });
+    if (!text) {
         nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
         return false;
     }
     // The whole line is removed, so it may end only in its line break:
     // a command after the text ("text:wait 500") would be lost with it.
-    if (!isTextOrRuby(previousCommands_.back()) && !isLineBreak(previousCommands_.back())) return false;
-    nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
-    return true;
+    return isTextOrRuby(line.commands.back()) || isLineBreak(line.commands.back());
 }
 
 void ScriptWalker::startSink() {
@@ -288,12 +313,18 @@ void ScriptWalker::add(CommandPtr command) {
 }
 
 void ScriptWalker::addPrevious() {
-    previousCompact_.forEach([this](CommandPtr command) { add(std::move(command)); });
-    previousCompact_.clear();
-    for (CommandPtr& command : previousCommands_) add(std::move(command));
-    previousCommands_.clear();
-    previousHandedOver_ = false;
-    previousChoicesHandedOver_ = false;
+    previous_.compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+    for (CommandPtr& command : previous_.commands) add(std::move(command));
+    previous_.clear();
+}
+
+void ScriptWalker::WalkedLine::clear() {
+    compact.clear();
+    commands.clear();
+    handedOver = false;
+    choicesHandedOver = false;
+    openChoices = nullptr;
+    lookedAt = 0;
 }
 
 }  // namespace sceneport

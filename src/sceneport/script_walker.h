@@ -54,13 +54,40 @@ public:
 private:
     enum class State { definition, waitingForStart, body };
 
+    // One body line as the walker holds it: its commands are those in compact
+    // form, then those of the list.
+    struct WalkedLine {
+        CompactTextCommands compact;
+        talebook::CommandList commands;
+        // The line went to the sink while it was converted: it is no heading,
+        // and a choice block after it takes none.
+        bool handedOver = false;
+        // It started with a choice block that went to the sink as its links
+        // were read.
+        bool choicesHandedOver = false;
+        // That block while it is read; null otherwise.
+        talebook::Nav* openChoices = nullptr;
+        // How many of its commands were looked at for one that is no text.
+        std::size_t lookedAt = 0;
+
+        bool empty() const { return compact.empty() && commands.empty(); }
+        // Holds nothing and is marked as new; the storage stays.
+        void clear();
+    };
+
     void definitionLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void startLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
 
-    // A choice block takes the text line just before it as its heading (that
-    // line is then not written on its own: returns true), or the run's caption.
-    bool giveHeading(talebook::Nav& nav);
+    // The choice block that starts the line takes the text line before it as
+    // its heading (that line is then not written on its own), or the run's
+    // caption, or none; the line before goes to the sink when it is no
+    // heading. A heading too long to be held as one string starts the block's
+    // going to the sink in parts at once: returns true then.
+    bool settleHeading(talebook::Nav& nav);
+    // Whether the line before heads the block; sets the caption as its heading
+    // where that heads it instead.
+    bool lineBeforeHeads(talebook::Nav& nav);
 
     void startSink();
     void add(talebook::CommandPtr command);
@@ -68,6 +95,9 @@ private:
     void offer(talebook::CommandList& commands) override;
     // Moves the line's commands but the last, all texts, to the compact form.
     void compactTexts(talebook::CommandList& commands);
+    // The choice block that starts the line goes to the sink in parts from
+    // now on, its heading given already.
+    void openChoices(talebook::Nav& nav);
     // The open choice block's links so far go to the sink.
     void handOverChoices();
     // The open choice block, first of `commands`, is complete: its last
@@ -80,24 +110,11 @@ private:
     talebook::TalebookBuilder builder_;
     bool sinkStarted_ = false;
     State state_ = State::definition;
-    // A line's commands are those in compact form, then those of the list.
-    talebook::CommandList previousCommands_;
-    talebook::CommandList currentCommands_;
-    CompactTextCommands previousCompact_;
-    CompactTextCommands currentCompact_;
-    // The line before went to the sink while it was converted: it is no
-    // heading, and a choice block after it takes none.
-    bool previousHandedOver_ = false;
-    // The same for the line being converted, and how many of its commands
-    // were looked at for one that is no text.
-    bool currentHandedOver_ = false;
-    // The choice block that starts the line, once it goes to the sink as its
-    // links are read; null otherwise. Whether the line before and this line
-    // started so.
-    talebook::Nav* openChoices_ = nullptr;
-    bool previousChoicesHandedOver_ = false;
-    bool currentChoicesHandedOver_ = false;
-    std::size_t currentLookedAt_ = 0;
+    // The line before, which a choice block may take as its heading, and the
+    // line being converted. They take turns, so that their storage serves
+    // every line.
+    WalkedLine previous_;
+    WalkedLine current_;
     // Lines kept as tb_nop before the document's settings were complete.
     talebook::CommandList keptBeforeBody_;
     // The caption as it stood before the body line being converted, which a

@@ -25,10 +25,14 @@ void A::appendCompact(std::string& out) const { appendElementWithText(out, eleme
 
 void Nav::writeLines(LineWriter& writer, unsigned indent) const {
     const unsigned inner = childIndent(indent);
-    writeLine(writer, indent, "<nav>");
+    writeStartLine(writer, indent);
     if (heading) heading->writeLines(writer, inner);
     for (const auto& link : links) link->writeLines(writer, inner);
-    writeLine(writer, indent, "</nav>");
+    writeEndLine(writer, indent);
 }
+
+void Nav::writeStartLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, "<nav>"); }
+
+void Nav::writeEndLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, "</nav>"); }
 
 }  // namespace talebook

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forward_commands.h"
@@ -54,7 +55,7 @@ TEST(CompactTextCommands, CommandsComeBackAsGiven) {
         EXPECT_EQ(compact.empty(), c.commands.empty());
         EXPECT_EQ(testing::describe(madeAgain(compact)), testing::describe(c.commands));
         std::string title = "<";
-        compact.appendTitle(title);
+        compact.forEachTitlePiece([&title](std::string_view piece) { title += piece; });
         EXPECT_EQ(title, "<" + c.title);
         compact.clear();
         EXPECT_TRUE(compact.empty());

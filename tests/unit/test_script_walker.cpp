@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_sink.h"
 #include "console_report.h"
 #include "forward_commands.h"
 #include "import/nscr/charset.h"
@@ -188,6 +189,47 @@ TEST(LongLines, CommandsHandedOverEarlyKeepTheirPlaceAndHeadings) {
         const std::string early = describeForward(Options{}, script);
         EXPECT_EQ(early, describeForward(keep, script)) << c.body.substr(0, 40);
         EXPECT_NE(early.find(c.piece), std::string::npos) << c.body.substr(0, 40) << "\n" << early.substr(0, 300) << "\n" << early.substr(early.size() - std::min<std::size_t>(early.size(), 200));
+    }
+}
+
+// The document written as the commands come has the bytes of the document
+// made whole, a choice block's heading included, for a text line before the
+// block of about as many commands as go to the sink in one batch and of many
+// more, with a heading short or too long to be held as one string (it is then
+// written from the line a piece at a time), keeping going or not.
+TEST(LongLines, TheWrittenDocumentIsTheDocumentMadeWhole) {
+    const std::string rubyTitle =
+        "&lt;ruby&gt;&lt;rb&gt;漢字&lt;/rb&gt;&lt;rp&gt;(&lt;/rp&gt;&lt;rt&gt;かんじ&lt;/rt&gt;&lt;rp&gt;)&lt;/rp&gt;&lt;/ruby&gt;";
+    struct Line {
+        std::string text;
+        std::string heading;  // as the document writes it
+    };
+    std::vector<Line> lines;
+    for (const int n : {62, 63, 64, 65, 66, 7000}) lines.push_back({"あ" + repeated("%0", n), "あ" + repeated("#{save:i0}", n)});
+    for (const int n : {63, 64, 65, 3000})
+        lines.push_back({repeated("(漢字/かんじ)%1", n), repeated(rubyTitle + "#{save:i1}", n)});
+    lines.push_back({repeated("本文", 12000), repeated("本文", 12000)});  // one text of 72 KB
+    const std::vector<std::string> blocks = {
+        "select \"A\",*a",
+        "select \"A\",*a" + repeated(",\"B\",*a", 199),
+        "select \"A\",*a:wait 1" + repeated(":wait 1", 199),
+    };
+    for (const auto& line : lines) {
+        for (const auto& block : blocks) {
+            const std::string script = header + "*a\n" + line.text + "\n" + block + "\n" + block + "\nend";
+            for (const Options& options : {Options{}, keepingGoing()}) {
+                const ForwardResult whole = convertScriptToDocument(options, nscr::toShiftJis(script));
+                ASSERT_TRUE(whole.outcome.documentWritten()) << script.substr(0, 60);
+                const std::string expected = whole.document.toText();
+                std::string written;
+                common::StringSink sink(written);
+                EXPECT_TRUE(convertScript(options, nscr::toShiftJis(script), sink).documentWritten());
+                EXPECT_TRUE(written == expected) << line.text.size() << " " << block.substr(0, 20);
+                EXPECT_NE(written.find("<h1>" + line.heading + "</h1>\r\n"), std::string::npos)
+                    << line.text.size() << " " << block.substr(0, 20);
+                EXPECT_EQ(testing::xmlWellFormednessError(written), "");
+            }
+        }
     }
 }
 
