@@ -61,6 +61,24 @@ private:
     const CommandList& commands_;
 };
 
+// Takes the commands of a line whose conversion is only tried: each is thrown
+// away once a later one follows it, as the walker would have handed it over.
+class DiscardedCommands final : public CompleteCommands {
+public:
+    void offer(CommandList& commands) override {
+        if (commands.size() > 1) {
+            commands.front() = std::move(commands.back());
+            commands.resize(1);
+        }
+        if (commands.front()->elementName() == "nav") static_cast<talebook::Nav&>(*commands.front()).links.clear();
+    }
+};
+
+// Thrown through the line's conversion when its commands would go to the
+// sink before the line is known to convert. No std::exception, so that only
+// the walker takes it.
+struct UntriedLine {};
+
 // A heading longer than this is written from the line it comes from, never
 // held as one string.
 constexpr std::size_t longHeadingBytes = std::size_t{1} << 16;
@@ -153,10 +171,21 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     captionBeforeLine_ = run_.options.caption;
     bodyLineOpen_ = true;
     current_.clear();
-    // A refused line that is kept undoes its commands: none may leave early.
-    CompleteCommands* complete = run_.options.keepGoing ? nullptr : this;
-    const bool conditionalLeftOut =
-        convertStatements(tokens, run_, commands, lineDrops_, textStatements_, complete);
+    // A refused line that is kept undoes its commands: none may leave early
+    // unless the line is known to convert. Keeping going, a line long enough
+    // to hand commands over is converted once for nothing to learn that, and
+    // then again.
+    lineMayLeave_ = !run_.options.keepGoing;
+    bool conditionalLeftOut = false;
+    try {
+        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
+    } catch (const UntriedLine&) {
+        run_.options.caption = captionBeforeLine_;
+        current_.clear();
+        tryConverting(tokens);
+        lineMayLeave_ = true;
+        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
+    }
     if (current_.openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
@@ -168,6 +197,18 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         addPrevious();
     }
     std::swap(previous_, current_);
+}
+
+void ScriptWalker::tryConverting(const nscr::LineTokens& tokens) {
+    DiscardedCommands discarded;
+    convertStatements(tokens, run_, current_.commands, lineDrops_, textStatements_, &discarded);
+    // The conversion again starts where this one did.
+    run_.options.caption = captionBeforeLine_;
+    current_.commands.clear();
+}
+
+void ScriptWalker::beforeHandingOver() const {
+    if (!lineMayLeave_) throw UntriedLine{};
 }
 
 void ScriptWalker::offer(CommandList& commands) {
@@ -186,6 +227,7 @@ void ScriptWalker::offer(CommandList& commands) {
         if (nav.links.size() < batch) return;
         // A long choice block that starts the line settles its heading now,
         // and its links go to the sink as they are read.
+        beforeHandingOver();
         if (!settleHeading(nav)) {
             startSink();
             sink_.startChoices(nav.heading);
@@ -198,6 +240,7 @@ void ScriptWalker::offer(CommandList& commands) {
         // A choice block that starts a long line settles its heading now
         // (from the line before and the caption before the line, as at the
         // line's end): the line is no heading, and its commands go on.
+        beforeHandingOver();
         if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
         current_.handedOver = true;
     }
@@ -209,6 +252,7 @@ void ScriptWalker::offer(CommandList& commands) {
             return;
         }
         // The line before is final: this line starts with no choice block.
+        beforeHandingOver();
         current_.handedOver = true;
         addPrevious();
         current_.compact.forEach([this](CommandPtr command) { add(std::move(command)); });

@@ -25,11 +25,13 @@ namespace sceneport {
 // is final and goes to the sink. A line that can no longer be a heading
 // (a command that is no text stands before its last one) hands its commands
 // to the sink while it is converted, unless a refused line is to be kept
-// (its commands are then undone) or the line starts with a choice block
-// (whose heading is settled when the line is over, unless the block is long:
-// its heading is then settled when it has many links, and its links go to the
-// sink as they are read). A long line of text only waits with most of its
-// commands in compact form.
+// (its commands are then undone; a line that would hand some over is then
+// converted once for nothing first, to learn that it converts) or the line starts with a choice
+// block (whose heading is settled when the line is over, unless the block is
+// long: its heading is then settled when it has many links, and its links go
+// to the sink as they are read). A long line of text only waits with most of
+// its commands in compact form, and a heading as long as a line is written
+// from that form.
 class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
@@ -78,6 +80,12 @@ private:
     void definitionLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void startLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
+    // Converts the body line and throws its commands away: throws where the
+    // line cannot be converted, and leaves the run as it found it otherwise.
+    void tryConverting(const nscr::LineTokens& tokens);
+    // Called before the line's first commands go to the sink: stops its
+    // conversion (the line is then tried first) unless it may hand them over.
+    void beforeHandingOver() const;
 
     // The choice block that starts the line takes the text line before it as
     // its heading (that line is then not written on its own), or the run's
@@ -122,6 +130,9 @@ private:
     // starts the line.
     std::string captionBeforeLine_;
     bool bodyLineOpen_ = false;
+    // The line's commands may go to the sink while it is converted: it is
+    // known to convert, or a refused line stops the run anyway.
+    bool lineMayLeave_ = true;
     DroppedTally dropped_;
     LineDrops lineDrops_;
     std::vector<bool> textStatements_;

@@ -233,6 +233,49 @@ TEST(LongLines, TheWrittenDocumentIsTheDocumentMadeWhole) {
     }
 }
 
+// Keeping going, a line too long to wait whole goes to the sink as it is
+// converted, once a first conversion showed that it converts: it gives the
+// commands it gives without the option, and the document is written as it
+// is made whole. A long line refused anywhere, even at its end, is kept as a
+// tb_nop with no command of its own written, and leaves the caption as it was.
+TEST(KeepGoing, ALongLineLeavesOnlyWhenItConverts) {
+    const std::string waits = "wait 1" + repeated(":wait 1", 3000);
+    const std::string choices = "select \"A\",*a" + repeated(",\"B\",*a", 2000);
+    struct Case {
+        std::string line;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {waits, false},
+        {"caption \"X\":" + waits, false},
+        {"あ" + repeated("%0", 9000), false},
+        {choices, false},
+        {"tablegoto %0" + repeated(",*a", 6000), false},
+        {waits + ":wait", true},
+        {"caption \"X\":" + waits + ":wait", true},
+        {"あ" + repeated("%0", 9000) + ":wait", true},
+        {choices + ",\"B\"", true},
+    };
+    for (const auto& c : cases) {
+        const std::string script = header + "*a\nテキスト\n" + c.line + "\n\nselect \"A\",*a\nend";
+        const ForwardResult kept = convertScriptToDocument(keepingGoing(), nscr::toShiftJis(script));
+        ASSERT_TRUE(kept.outcome.documentWritten()) << c.line.substr(0, 30);
+        EXPECT_EQ(keptLineNumbers(kept.outcome), c.refused ? "6" : "") << c.line.substr(0, 30);
+        const std::string described = testing::describe(kept.document.commands);
+        if (c.refused) {
+            EXPECT_TRUE(described == "br[id=a] Text(テキスト) br TBNop(" + c.line + ") Blank Nav{H1(" + defaultCaption +
+                                         ") A[href=#a](A)} tb_close")
+                << c.line.substr(0, 30) << "\n" << described.substr(0, 200);
+        } else {
+            EXPECT_TRUE(described == describeForward(Options{}, script)) << c.line.substr(0, 30);
+        }
+        std::string written;
+        common::StringSink sink(written);
+        EXPECT_TRUE(convertScript(keepingGoing(), nscr::toShiftJis(script), sink).documentWritten());
+        EXPECT_TRUE(written == kept.document.toText()) << c.line.substr(0, 30);
+    }
+}
+
 // A caption heads the choice blocks after it: not the one before it on its
 // line, however many choices that block has.
 TEST(Captions, ACaptionAfterAChoiceBlockOnItsLineHeadsOnlyLaterBlocks) {
