@@ -73,26 +73,65 @@ bool isA(const Command& command) {
 
 enum class LevelKind { root, head, body, commands, nav, ruby };
 
+// What the end action of an element of that name at a level of that kind
+// reads: nothing, the element's text only, or its start tag (and text). The
+// start tag is read again only for the last; see DocumentReader::endAction.
+enum class EndUse { nothing, text, tag };
+
+EndUse endUse(LevelKind kind, std::string_view name) {
+    switch (kind) {
+    case LevelKind::root: return EndUse::nothing;
+    case LevelKind::head: return name == "title" ? EndUse::text : EndUse::nothing;
+    case LevelKind::body: return name == "h1" ? EndUse::text : name == "h2" ? EndUse::tag : EndUse::nothing;
+    case LevelKind::commands:
+        switch (commandElement(name)) {
+        case CommandElement::none: return EndUse::nothing;
+        case CommandElement::tbNop: return EndUse::text;
+        default: return EndUse::tag;
+        }
+    case LevelKind::nav: return name == "h1" || name == "a" ? EndUse::tag : EndUse::nothing;
+    case LevelKind::ruby: return name == "rb" || name == "rt" || name == "rp" ? EndUse::text : EndUse::nothing;
+    }
+    return EndUse::tag;
+}
+
+// Levels whose tag storage is kept for later levels.
+constexpr std::size_t maxSpareOpenTags = 16;
+
+// Where an open start tag stands: the offset of its "<" (the tag is read
+// again when its end tag comes, if the end action needs it) and the offset
+// just past its ">", where the element's content begins.
+struct OpenTag {
+    std::size_t tagAt;
+    std::size_t contentAt;
+};
+
 // The start tags met at one level that no end tag has closed yet: the latest
-// of each name, as the offset of its "<" (the tag is read again when its end
-// tag comes). A level holds a few; one that holds many gets an index, so that
-// a document of many different open elements is still read in linear time.
+// of each name. A level holds a few; one that holds many gets an index, so
+// that a document of many different open elements is still read in linear
+// time.
 class OpenTags {
 public:
-    // The offset of the latest open start tag of that name, or null.
-    const std::size_t* find(std::string_view name) const {
+    // The latest open start tag of that name, or null.
+    const OpenTag* find(std::string_view name) const {
         const std::size_t i = indexOf(name);
-        return i == none ? nullptr : &entries_[i].tagAt;
+        return i == none ? nullptr : &entries_[i].tag;
     }
 
-    void set(std::string_view name, std::size_t tagAt) {
+    void set(std::string_view name, OpenTag tag) {
         if (const std::size_t i = indexOf(name); i != none) {
-            entries_[i].tagAt = tagAt;
+            entries_[i].tag = tag;
             return;
         }
-        entries_.push_back({name, tagAt});
+        entries_.push_back({name, tag});
         if (index_) index_->emplace(name, entries_.size() - 1);
         else if (entries_.size() > indexThreshold) buildIndex();
+    }
+
+    // Forgets every tag; the storage stays for the next level that uses it.
+    void clear() {
+        entries_.clear();
+        index_.reset();
     }
 
     void erase(std::string_view name) {
@@ -114,7 +153,7 @@ private:
 
     struct Entry {
         std::string_view name;  // in the document text
-        std::size_t tagAt;
+        OpenTag tag;
     };
 
     std::size_t indexOf(std::string_view name) const {
@@ -238,10 +277,17 @@ private:
     }
 
     void closeLevel() {
-        if (levels_.back().builds) {
+        Level& level = levels_.back();
+        if (level.builds) {
             Building& building = buildings_.back();
             building.parentList->push_back(std::move(building.built));
             buildings_.pop_back();
+        }
+        // A level that met tags leaves their storage to the next one: most
+        // levels (a ruby, a paragraph) meet a few.
+        if (level.open && spareOpenTags_.size() < maxSpareOpenTags) {
+            level.open->clear();
+            spareOpenTags_.push_back(std::move(level.open));
         }
         levels_.pop_back();
     }
@@ -313,8 +359,8 @@ private:
             if (level.open) level.open->erase(name);
             return;
         }
-        if (!level.open) level.open = std::make_unique<OpenTags>();
-        level.open->set(name, item_.begin);
+        if (!level.open) level.open = spareOpenTags();
+        level.open->set(name, OpenTag{item_.begin, item_.end});
     }
 
     void onEmptyTag() {
@@ -328,14 +374,33 @@ private:
     void onEndTag() {
         Level& level = levels_.back();
         const std::string& name = item_.tag.name;
-        const std::size_t* later = level.open ? level.open->find(name) : nullptr;
+        const OpenTag* later = level.open ? level.open->find(name) : nullptr;
         const bool ownName = name == scanner_.tagName(level.ownAt);
         if (later == nullptr && !ownName) return;
-        // The start tag, read again.
-        Scanner(scanner_.text(), later ? *later : level.ownAt).next(startItem_);
-        endAction(ClosedElement{startItem_.tag, startItem_.end, item_.begin});
+        switch (endUse(level.kind, name)) {
+        case EndUse::nothing: break;
+        case EndUse::text:
+            if (later) {
+                endAction(ClosedElement{noTag_, later->contentAt, item_.begin});
+                break;
+            }
+            [[fallthrough]];
+        case EndUse::tag:
+            // The start tag, read again.
+            Scanner(scanner_.text(), later ? later->tagAt : level.ownAt).next(startItem_);
+            endAction(ClosedElement{startItem_.tag, startItem_.end, item_.begin});
+            break;
+        }
         if (later) level.open->erase(name);
         if (ownName) closeLevel();
+    }
+
+    // An open tag set from an earlier level, or a new one.
+    std::unique_ptr<OpenTags> spareOpenTags() {
+        if (spareOpenTags_.empty()) return std::make_unique<OpenTags>();
+        std::unique_ptr<OpenTags> open = std::move(spareOpenTags_.back());
+        spareOpenTags_.pop_back();
+        return open;
     }
 
     std::string elementText(const ClosedElement& element) {
@@ -349,6 +414,8 @@ private:
         return decodeValue(scanner_.text().substr(element.contentBegin, size));
     }
 
+    // What each case reads of the element is what endUse tells: the two
+    // change together.
     void endAction(const ClosedElement& element) {
         Level& level = levels_.back();
         const std::string& name = item_.tag.name;
@@ -467,6 +534,9 @@ private:
     std::vector<Building> buildings_;  // one per level that builds, in order
     Item item_;
     Item startItem_;  // the start tag of the element an end tag closes
+    // The tag of an element whose end action reads only its text.
+    const Tag noTag_;
+    std::vector<std::unique_ptr<OpenTags>> spareOpenTags_;
 };
 
 // Keeps the commands in the document.
