@@ -1,10 +1,23 @@
 #include "common/ordered_map.h"
 
+#include <tuple>
+#include <utility>
+
 namespace common {
 namespace {
 constexpr std::size_t indexThreshold = 16;
 constexpr std::size_t initialCapacity = 4;
+
+// Keys of small maps are attribute names of a few bytes, most of them told
+// apart by their length or first byte: compared here byte by byte, where a
+// call to the library's comparison would cost more than the comparison.
+bool sameKey(std::string_view stored, std::string_view key) {
+    if (stored.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (stored[i] != key[i]) return false;
+    return true;
 }
+}  // namespace
 
 OrderedMap::OrderedMap(std::initializer_list<Entry> entries) {
     entries_.reserve(entries.size());
@@ -36,7 +49,7 @@ std::ptrdiff_t OrderedMap::indexOf(std::string_view key) const {
         return it == index_->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+        if (sameKey(entries_[i].first, key)) return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
 
@@ -49,7 +62,7 @@ void OrderedMap::set(std::string_view key, std::string value) {
     // growing one by one.
     if (entries_.capacity() == 0) entries_.reserve(initialCapacity);
     const auto capacityBefore = entries_.capacity();
-    entries_.emplace_back(std::string(key), std::move(value));
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value)));
     if (entries_.size() <= indexThreshold) return;
     // The index views the stored keys; when the vector reallocates they move,
     // so the index is rebuilt then (amortised constant time per insertion).

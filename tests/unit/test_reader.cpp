@@ -146,6 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"EmptyNav", "<nav />", "nav[]"},
         CommandsCase{"Ruby", "<ruby>dropped<rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>", "ruby[漢字|(/)|かんじ]"},
         CommandsCase{"RubyWithoutParens", "<ruby><rb>a</rb><rt>b</rt></ruby>", "ruby[a||b]"},
+        // An element's text starts after its whole start tag, a ">" in a
+        // value included; a command closed by an end tag has its start
+        // tag's attributes.
+        CommandsCase{"TextAfterStartTagWithMarkInValue",
+                     "<ruby><rb class=\"a>b\">x</rb><rt>y</rt></ruby><tb_nop n=\"&gt;>\">t</tb_nop>",
+                     "ruby[x||y]; tb_nop(t)"},
+        CommandsCase{"CommandClosedByEndTag", "<img src=\"a\" id=\"1\">x</img>", "Text(x); img src=\"a\" id=\"1\""},
+        // A tag left open in one ruby is not open in the next.
+        CommandsCase{"OpenTagEndsWithItsRuby", "<ruby><rb>a</rb><rp>(</ruby><ruby><rb>b</rb></rp></ruby>",
+                     "ruby[a||]; ruby[b||]"},
         CommandsCase{"AttributeCommands",
                      "<img src=\"a\" id=\"0\" extra=\"e\" /><fg src=\"f\" tate_pos=\"x\" /><audio src=\"s\" loop=\"true\" />"
                      "<br id=\"b\" /><tb_wait time=\"1.5\" /><video src=\"v\" /><tb_let name=\"save:i1\" text=\"1\" />"
