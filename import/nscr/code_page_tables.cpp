@@ -69,7 +69,10 @@ bool keepsAscii(iconv_t cd) {
 // An entry holds up to three UTF-8 bytes in memory order, their count in bits
 // 24-27 and the input bytes they stand for in bits 28-31. A lead byte's entry
 // stands for no bytes and holds its row of pairs (or none yet); a pair that
-// the system converter treats otherwise is 0 and goes to it.
+// the system converter treats otherwise is 0 and goes to it. A pair is
+// learnt when it is first met: a text meets a few dozen of the pairs of a
+// lead byte, and asking the system converter about all of them would cost
+// more than a short script's decoding.
 // The bytes as the low bytes of a word, in memory order on this machine.
 constexpr std::uint32_t packed(std::string_view bytes) {
     std::uint32_t value = 0;
@@ -195,10 +198,12 @@ private:
                 continue;
             }
             if (e == noRow) {
-                e = singles_[*in] = learnRow(static_cast<char>(*in));
+                e = singles_[*in] = newRow();
                 pairs = pairs_.data();
             }
-            e = pairs[e * 256 + in[1]];
+            const std::uint32_t at = e * 256 + in[1];
+            e = pairs[at];
+            if (e == unlearnt) e = pairs_[at] = learnPair(in[0], in[1]);
             if (e == 0) return false;
             std::memcpy(o, &e, 4);
             o += (e >> 24) & 0xF;
@@ -212,6 +217,8 @@ private:
     }
 
     static constexpr std::uint32_t noRow = 0xFFFF;
+    // A pair not learnt yet: no entry has bytes but stands for none.
+    static constexpr std::uint32_t unlearnt = 1;
     // The most one step of the decoding writes: one character, four bytes wide.
     static constexpr std::size_t roomPerStep = 4;
     // The most UTF-8 bytes one input byte gives (a half-width katakana).
@@ -219,20 +226,20 @@ private:
     // Blocks shorter than this are not worth one more round.
     static constexpr std::size_t shortestBlock = 64;
 
-    // The pairs of a lead byte; returns the row.
-    std::uint32_t learnRow(char lead) {
+    // A row of pairs for a lead byte, none of them learnt yet; returns the row.
+    std::uint32_t newRow() {
         const auto row = static_cast<std::uint32_t>(pairs_.size() / 256);
-        for (unsigned t = 0; t < 256; ++t) {
-            const char pair[2] = {lead, static_cast<char>(t)};
-            const Probe p = probe(cd_, std::string_view(pair, 2));
-            if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3)
-                pairs_.push_back(entry(p.bytes(), 2));
-            else if (p.refused(EILSEQ))
-                pairs_.push_back(refusal);
-            else
-                pairs_.push_back(0);
-        }
+        pairs_.resize(pairs_.size() + 256, unlearnt);
         return row;
+    }
+
+    // What the system converter makes of the pair alone.
+    std::uint32_t learnPair(unsigned char lead, unsigned char trail) const {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const Probe p = probe(cd_, std::string_view(pair, 2));
+        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return entry(p.bytes(), 2);
+        if (p.refused(EILSEQ)) return refusal;
+        return 0;
     }
 
     iconv_t cd_;  // the converter's, for learning
