@@ -168,8 +168,10 @@ std::string VariableAliases::toNumberVariables(std::string_view text) {
 }
 
 std::string VariableAliases::expandTextVariables(std::string_view text) {
-    return expandTextVariables(
-        text, [](std::string& result, std::string_view literal, bool) { result.append(literal); });
+    std::string result;
+    appendTextVariables(result, text,
+                        [](std::string& out, std::string_view literal, bool) { out.append(literal); });
+    return result;
 }
 
 bool VariableAliases::nextTextVariable(std::string_view text, std::size_t from,

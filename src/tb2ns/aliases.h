@@ -30,11 +30,12 @@ public:
     // after "%" for a number variable (a name starting with "i", as in
     // "save:i0") and after "$" for any other.
     std::string expandTextVariables(std::string_view text);
-    // The same, with the text between the references passed through
-    // `literal(result, text, beforeReference)`, which appends its
-    // neutralised form to the result.
+    // The same, appended to `result`, with the text between the references
+    // passed through `literal(result, text, beforeReference)`, which appends
+    // its neutralised form to the result. Appended, so that a caller's
+    // string keeps its storage from text to text.
     template <typename Literal>
-    std::string expandTextVariables(std::string_view text, Literal literal);
+    void appendTextVariables(std::string& result, std::string_view text, Literal literal);
 
     // "$" / "%" and the alias of a text that is exactly one variable
     // ("save:s0"); empty when the text is anything else.
@@ -59,8 +60,7 @@ private:
 };
 
 template <typename Literal>
-std::string VariableAliases::expandTextVariables(std::string_view text, Literal literal) {
-    std::string result;
+void VariableAliases::appendTextVariables(std::string& result, std::string_view text, Literal literal) {
     std::size_t pos = 0, begin = 0, end = 0;
     std::string reference;
     while (nextTextVariable(text, pos, begin, end, reference)) {
@@ -69,7 +69,6 @@ std::string VariableAliases::expandTextVariables(std::string_view text, Literal 
         pos = end;
     }
     literal(result, text.substr(pos), false);
-    return result;
 }
 
 // True when the expression holds a byte of 0x80 or above or a "'".

@@ -218,15 +218,12 @@ bool showsItselfInHalfWidthText(char c) {
 
 // Ruby base and reading: the markers "(", "/" and ")" and every other
 // half-width character inside them would end or break the ruby.
-std::string rubyPart(std::string_view text) {
-    std::string part;
-    part.reserve(text.size());
+void appendRubyPart(std::string& out, std::string_view text) {
     for (char c : text) {
         if (endsScriptLine(c)) continue;
-        if (isHalfWidthMark(c)) appendFullWidth(part, c);
-        else part.push_back(c);
+        if (isHalfWidthMark(c)) appendFullWidth(out, c);
+        else out.push_back(c);
     }
-    return part;
 }
 
 // A string literal for a value that may itself start and end with a double
@@ -584,12 +581,12 @@ void TB2NSVisitor::visit(const talebook::Text& command) {
 void TB2NSVisitor::appendTextRun(std::string_view text) {
     if (!continuing_) lineHead_ = LineHead::open;
     // Most text shows no variable ("#{" starts every one): nothing to rewrite.
+    line_.clear();
     if (text.find("#{") == std::string::npos) {
-        line_.clear();
         appendLiteral(line_, text);
     } else {
-        line_ = variables_.expandTextVariables(
-            text, [this](std::string& out, std::string_view part, bool beforeReference) {
+        variables_.appendTextVariables(
+            line_, text, [this](std::string& out, std::string_view part, bool beforeReference) {
                 appendLiteral(out, part);
                 if (!beforeReference) return;
                 // A variable reference is shown as text wherever it stands.
@@ -602,16 +599,15 @@ void TB2NSVisitor::appendTextRun(std::string_view text) {
 
 void TB2NSVisitor::visit(const talebook::Ruby& command) {
     if (!continuing_ || lineHead_ == LineHead::open) lineHead_ = LineHead::fullWidth;
-    // Appended piece by piece: the optimiser warns, wrongly, of overlapping
-    // copies in a literal joined to a temporary string.
-    std::string ruby;
-    leaveHalfWidthText(ruby);
-    ruby += '(';
-    ruby += rubyPart(command.base);
-    ruby += '/';
-    ruby += rubyPart(command.reading);
-    ruby += ')';
-    appendText(ruby);
+    // Built in the storage of the text line, kept from ruby to ruby.
+    line_.clear();
+    leaveHalfWidthText(line_);
+    line_ += '(';
+    appendRubyPart(line_, command.base);
+    line_ += '/';
+    appendRubyPart(line_, command.reading);
+    line_ += ')';
+    appendText(line_);
     rubyEndsLine_ = true;
 }
 
