@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/file_io.h"
 #include "common/line_ends.h"
 #include "common/numbers.h"
 #include "import/nscr/charset.h"
@@ -312,7 +311,7 @@ std::vector<std::string> settingDeclarations(const talebook::Talebook& document,
     return declarations;
 }
 
-void TB2NSVisitor::reserve(std::size_t bytes) { common::reserveLarge(body_, bytes); }
+void TB2NSVisitor::reserve(std::size_t bytes) { body_.reserve(bytes); }
 
 TB2NSVisitor::TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases)
     : nonop_(nonop), numAliases_(numAliases), variables_(numAliases) {}
@@ -438,9 +437,11 @@ void TB2NSVisitor::addLine(std::string_view utf8) {
 }
 
 void TB2NSVisitor::appendEncoded(std::string_view utf8, std::size_t line) {
+    encoded_.clear();
     const std::size_t before = encoder_.defaultedCharacters();
-    encoder_.append(body_, utf8);
+    encoder_.append(encoded_, utf8);
     defaulted_.add(encoder_.defaultedCharacters() - before, line);
+    body_ += encoded_;
 }
 
 void TB2NSVisitor::endLine() {

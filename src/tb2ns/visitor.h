@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/large_pages.h"
 #include "common/ordered_map.h"
 #include "import/nscr/charset.h"
 #include "import/nscr/alias_tables.h"
@@ -101,10 +102,12 @@ private:
     std::string choices_;
     std::optional<std::string> choicesError_;
     // The lines written so far, each ended by CR LF, in the script code page.
-    // Text is encoded straight into it, without a copy on the way.
-    std::string body_;
-    // The text that goes on a line as written, kept for its storage.
+    common::LargeString body_;
+    // Pieces of text on their way to the body, kept for their storage: a
+    // line (or the text that goes on one) as written, then in the script
+    // code page.
     std::string line_;
+    std::string encoded_;
     std::size_t lineCount_ = 0;
     nscr::CharsetConverter encoder_{nscr::CharsetConverter::Direction::toShiftJis};
     DefaultedCharacters defaulted_;
