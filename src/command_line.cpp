@@ -170,8 +170,9 @@ bool resultWhole(const tb2ns::ReverseOutcome& outcome) { return outcome.converte
 // write would flush it early.
 void warnOnStandardError(const ForwardOutcome& outcome, const Options& options, std::ostream& err,
                          ConsoleEncoding console) {
-    for (const RefusedLine& line : refusedLines(outcome))
+    forEachRefusedLine(outcome, [&](const RefusedLine& line) {
         err << consoleText(common::errorReport(nameOfLine(options, line.lineNumber), line.message), console) << "\n";
+    });
     if (outcome.documentWritten() && !outcome.dropped.empty())
         err << consoleText(droppedContentWarnings(outcome.dropped, options), console);
 }
@@ -215,7 +216,7 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
     const auto outcome = convert(options, bytes, file, &warnings);
     warnings.flush();
     if (resultWhole(outcome)) file.commit();
-    out << consoleReport(outcome, console);
+    writeConsoleReport(out, outcome, console);
     warnOnStandardError(outcome, options, err, console);
     return exitCodeOf(outcome);
 }

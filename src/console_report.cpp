@@ -9,7 +9,7 @@ namespace sceneport {
 namespace {
 
 // The report of one refused line.
-void reportLine(std::ostringstream& report, const RefusedLine& line, ConsoleEncoding encoding) {
+void reportLine(std::ostream& report, const RefusedLine& line, ConsoleEncoding encoding) {
     if (line.reason == RefusedLine::Reason::notTokenized) {
         // Tokenizer errors have always named the line by its index from 0.
         report << errorLine(std::to_string(line.lineNumber - 1) + ": " + line.message, encoding);
@@ -31,12 +31,13 @@ std::string errorLine(std::string_view message, ConsoleEncoding encoding) {
     return common::errorReport({}, consoleText(message, encoding)) + "\n";
 }
 
-std::vector<RefusedLine> refusedLines(const ForwardOutcome& outcome) {
+void forEachRefusedLine(const ForwardOutcome& outcome, const std::function<void(const RefusedLine&)>& take) {
     switch (outcome.status) {
     case ForwardOutcome::Status::converted:
-        return {};
+        return;
     case ForwardOutcome::Status::linesKept:
-        return outcome.keptLines;
+        for (const RefusedLine& line : outcome.keptLines) take(line);
+        return;
     case ForwardOutcome::Status::lineNotTokenized:
     case ForwardOutcome::Status::lineNotConverted:
         break;
@@ -48,13 +49,17 @@ std::vector<RefusedLine> refusedLines(const ForwardOutcome& outcome) {
     line.message = outcome.message;
     line.tokens = outcome.tokens;
     line.rejected = outcome.rejected;
-    return {line};
+    take(line);
 }
 
 std::string consoleReport(const ForwardOutcome& outcome, ConsoleEncoding encoding) {
     std::ostringstream report;
-    for (const RefusedLine& line : refusedLines(outcome)) reportLine(report, line, encoding);
+    writeConsoleReport(report, outcome, encoding);
     return report.str();
+}
+
+void writeConsoleReport(std::ostream& out, const ForwardOutcome& outcome, ConsoleEncoding encoding) {
+    forEachRefusedLine(outcome, [&out, encoding](const RefusedLine& line) { reportLine(out, line, encoding); });
 }
 
 std::string consoleReport(const tb2ns::ReverseOutcome& outcome, ConsoleEncoding encoding) {
@@ -64,6 +69,10 @@ std::string consoleReport(const tb2ns::ReverseOutcome& outcome, ConsoleEncoding 
     case tb2ns::ReverseOutcome::Status::notReadable: return errorLine(outcome.message, encoding);
     }
     return {};
+}
+
+void writeConsoleReport(std::ostream& out, const tb2ns::ReverseOutcome& outcome, ConsoleEncoding encoding) {
+    out << consoleReport(outcome, encoding);
 }
 
 int exitCodeOf(const ForwardOutcome& outcome) {

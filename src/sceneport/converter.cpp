@@ -27,7 +27,7 @@ RefusedLine refusedLine(std::size_t number, const std::exception& error, const n
     refused.message = error.what();
     for (std::size_t begin = 0; begin < tokens.end();) {
         const std::size_t end = tokens.endOf(begin);
-        refused.tokens.emplace_back(tokens.line().substr(begin, end - begin));
+        refused.tokens.push_back(tokens.line().substr(begin, end - begin));
         begin = end;
     }
     if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) refused.rejected = conversion->rejected();

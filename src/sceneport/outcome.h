@@ -4,8 +4,11 @@
 // kept as tb_nop; and what the document left out without an error. The entry
 // turns it into an exit code, the console's report and the warnings.
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/nscr/token.h"
@@ -18,6 +21,51 @@ struct RejectedToken {
     std::string text;  // UTF-8
 };
 
+// The texts of a line's tokens, in UTF-8, held one after another in one
+// string, each followed by a line end (which no token holds): a refused line
+// may have millions of tokens, and a string each would take many times the
+// line's size.
+class TokenTexts {
+public:
+    class Iterator {
+    public:
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        explicit Iterator(std::string_view rest) : rest_(rest) {}
+        std::string_view operator*() const { return rest_.substr(0, rest_.find('\n')); }
+        Iterator& operator++() {
+            rest_.remove_prefix(rest_.find('\n') + 1);
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return rest_.data() == other.rest_.data(); }
+
+    private:
+        std::string_view rest_;
+    };
+
+    TokenTexts() = default;
+    TokenTexts(std::initializer_list<std::string_view> tokens) {
+        for (std::string_view token : tokens) push_back(token);
+    }
+    void push_back(std::string_view token) {
+        text_ += token;
+        text_ += '\n';
+    }
+    bool empty() const { return text_.empty(); }
+    Iterator begin() const { return Iterator(text_); }
+    Iterator end() const { return Iterator(std::string_view(text_).substr(text_.size())); }
+    bool operator==(const TokenTexts& other) const = default;
+
+private:
+    std::string text_;
+};
+
 // A line the conversion could not take.
 struct RefusedLine {
     enum class Reason {
@@ -27,7 +75,7 @@ struct RefusedLine {
     Reason reason = Reason::notConverted;
     std::size_t lineNumber = 0;       // counted from 1 across the whole input
     std::string message;              // why, in UTF-8
-    std::vector<std::string> tokens;  // the line's token texts, in UTF-8 (none when not tokenized)
+    TokenTexts tokens;  // the line's token texts (none when not tokenized)
     std::optional<RejectedToken> rejected;
 };
 
@@ -66,7 +114,7 @@ struct ForwardOutcome {
     // The line that stopped the run (lineNotConverted, lineNotTokenized):
     std::size_t lineNumber = 0;         // counted from 1 across the whole input
     std::string message;                // why, in UTF-8
-    std::vector<std::string> tokens;    // the refused line's token texts, in UTF-8
+    TokenTexts tokens;                  // the refused line's token texts
     std::optional<RejectedToken> rejected;
     // Keeping going: every refused line, in the order of the script.
     std::vector<RefusedLine> keptLines;

@@ -514,7 +514,7 @@ ForwardOutcome forwardFailure(ForwardOutcome::Status status, std::size_t line, s
     outcome.status = status;
     outcome.lineNumber = line;
     outcome.message = std::move(message);
-    outcome.tokens = std::move(tokens);
+    for (const std::string& token : tokens) outcome.tokens.push_back(token);
     outcome.rejected = std::move(rejected);
     return outcome;
 }
