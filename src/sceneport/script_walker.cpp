@@ -66,6 +66,7 @@ private:
 class DiscardedCommands final : public CompleteCommands {
 public:
     void offer(CommandList& commands) override {
+        if (commands.empty()) return;
         if (commands.size() > 1) {
             commands.front() = std::move(commands.back());
             commands.resize(1);

@@ -251,7 +251,9 @@ TEST(KeepGoing, ALongLineLeavesOnlyWhenItConverts) {
         {"あ" + repeated("%0", 9000), false},
         {choices, false},
         {"tablegoto %0" + repeated(",*a", 6000), false},
+        {"quake 1:" + waits, false},  // a word of no command first
         {waits + ":wait", true},
+        {"quake 1:" + waits + ":wait", true},
         {"caption \"X\":" + waits + ":wait", true},
         {"あ" + repeated("%0", 9000) + ":wait", true},
         {choices + ",\"B\"", true},
