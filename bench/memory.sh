@@ -47,9 +47,10 @@ fwd_statements() { head_script; printf 'wait 1'; repeat ':wait 1' "$1"; printf '
 fwd_select() { head_script; printf 'select "a",*a'; repeat ',"選択",*a' "$1"; printf '\r\nend\r\n'; }
 fwd_attribute() { head_script; printf 'bg "'; repeat 'x' "$1"; printf '.png",1\r\nend\r\n'; }
 fwd_lines() { head_script; repeat $'本文\r\n' "$1"; printf 'end\r\n'; }
-# A long line of text that a choice block takes as its heading, and a long
-# comment.
+# Long lines of text that a choice block takes as its heading (of many
+# commands, and of one long text), and a long comment.
 fwd_heading() { head_script; printf 'あ'; repeat '%0' "$1"; printf '\r\nselect "a",*a\r\nend\r\n'; }
+fwd_heading_text() { head_script; repeat '本文' "$1"; printf '\r\nselect "a",*a\r\nend\r\n'; }
 fwd_comment() { head_script; printf ';'; repeat 'x' "$1"; printf '\r\nend\r\n'; }
 # Long lines that cannot be converted: a statement, text, a choice block that
 # fail at their end, and a line the tokenizer refuses.
@@ -81,9 +82,9 @@ rev_choices() { doc_head; printf '<nav><h1>Q</h1>'; repeat '<a href="#a">選択<
 rev_comment() { doc_head; printf '<tb_nop>'; repeat 'x' "$1"; printf '</tb_nop>'; doc_tail; }
 
 cases=(fwd_tablegoto fwd_variables fwd_text fwd_text_ascii fwd_mov fwd_ruby fwd_statements fwd_select fwd_attribute
-  fwd_lines fwd_heading fwd_comment
+  fwd_lines fwd_heading fwd_heading_text fwd_comment
   fwd_tablegoto_k fwd_variables_k fwd_text_k fwd_text_ascii_k fwd_mov_k fwd_ruby_k fwd_statements_k fwd_select_k
-  fwd_attribute_k fwd_lines_k fwd_heading_k fwd_comment_k
+  fwd_attribute_k fwd_lines_k fwd_heading_k fwd_heading_text_k fwd_comment_k
   fwd_kept_statements fwd_kept_text fwd_kept_select fwd_kept_tokens
   rev_breaks rev_text rev_text_top rev_ruby rev_nested rev_deep rev_attribute rev_cond rev_elements rev_choices
   rev_comment)
