@@ -26,10 +26,10 @@ namespace sceneport {
 // (a command that is no text stands before its last one) hands its commands
 // to the sink while it is converted, unless a refused line is to be kept
 // (its commands are then undone; a line that would hand some over is then
-// converted once for nothing first, to learn that it converts) or the line starts with a choice
-// block (whose heading is settled when the line is over, unless the block is
-// long: its heading is then settled when it has many links, and its links go
-// to the sink as they are read). A long line of text only waits with most of
+// converted once for nothing first, to learn that it converts) or the line
+// starts with a choice block (whose heading is settled when the line is over,
+// unless the block is long: its heading is then settled when it has many
+// links, and its links go to the sink as they are read). A long line of text only waits with most of
 // its commands in compact form, and a heading as long as a line is written
 // from that form.
 class ScriptWalker final : private CompleteCommands {
