@@ -8,7 +8,8 @@
 # meaningless).
 # A forward case named with "_k" at its end converts its case's input with
 # --keep-going; the "fwd_kept_" cases are long lines that cannot be converted,
-# kept as a tb_nop (always with --keep-going, exit 10).
+# kept as a tb_nop (always with --keep-going, exit 10). A case named with
+# "_out" at its end writes its result to standard output (--output=-).
 # Usage: bench/memory.sh [megabytes per input (default 9)] [case name pattern]
 # SCENEPORT_BIN names another program to measure (an earlier build, say)
 # instead of building the Release program.
@@ -86,6 +87,7 @@ cases=(fwd_tablegoto fwd_variables fwd_text fwd_text_ascii fwd_mov fwd_ruby fwd_
   fwd_tablegoto_k fwd_variables_k fwd_text_k fwd_text_ascii_k fwd_mov_k fwd_ruby_k fwd_statements_k fwd_select_k
   fwd_attribute_k fwd_lines_k fwd_heading_k fwd_heading_text_k fwd_comment_k
   fwd_kept_statements fwd_kept_text fwd_kept_select fwd_kept_tokens
+  fwd_variables_out fwd_ruby_out fwd_heading_out rev_breaks_out rev_ruby_out rev_elements_out
   rev_breaks rev_text rev_text_top rev_ruby rev_nested rev_deep rev_attribute rev_cond rev_elements rev_choices
   rev_comment)
 
@@ -94,6 +96,7 @@ cases=(fwd_tablegoto fwd_variables fwd_text fwd_text_ascii fwd_mov fwd_ruby fwd_
 # the same size.
 make_input() {
   local name=${1%_k} file
+  name=${name%_out}
   case $name in
     fwd_*) file=$data/$name.txt
       [ -f "$file" ] || "$name" $((bytes * 3 / 2)) | iconv -f UTF-8 -t CP932 > "$file" ;;
@@ -109,6 +112,8 @@ for name in "${cases[@]}"; do
   [[ $name =~ $pattern ]] || continue
   input=$(make_input "$name")
   case $name in
+    fwd_*_out) args=("$input" --output=-) ;;
+    rev_*_out) args=(-x "$input" --output=-) ;;
     fwd_kept_*|fwd_*_k) args=(--keep-going "$input" --output="$data/out.html") ;;
     fwd_*) args=("$input" --output="$data/out.html") ;;
     rev_*) args=(-x "$input" --output="$data/out.txt") ;;

@@ -12,6 +12,7 @@
 #include "common/gathered_stream.h"
 #include "common/join.h"
 #include "common/reports.h"
+#include "common/spooled_output.h"
 #include "console_report.h"
 #include "script_files.h"
 #include "sceneport/converter.h"
@@ -195,8 +196,13 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
     // reach standard error in large pieces, all before what follows them.
     common::GatheredStream warnings(err);
     if (options.print || options.output == standardOutputPath) {
+        // A printed result is shown in the console's character set, which
+        // takes it whole; a result for --output=- is held as it is made,
+        // in a temporary file once it is large.
         std::string result;
-        common::StringSink sink(result);
+        common::StringSink printed(result);
+        common::SpooledOutput spooled;
+        common::ByteSink& sink = options.print ? static_cast<common::ByteSink&>(printed) : spooled;
         const auto outcome = convert(options, bytes, sink, &warnings);
         warnings.flush();
         const std::string report = consoleReport(outcome, console);
@@ -206,7 +212,7 @@ int runConversion(const Options& options, std::string_view bytes, std::ostream& 
             out << report << forConsole(result, console) << "\n";
         } else {
             if (!report.empty()) err << report;
-            out << result;
+            spooled.writeTo(out);
         }
         warnOnStandardError(outcome, options, err, console);
         return exitCodeOf(outcome);
