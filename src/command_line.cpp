@@ -154,9 +154,14 @@ std::string readStandardInput() {
 constexpr std::string_view standardInputFile = "/dev/stdin";
 
 // A printed document is shown in the console's character set; so is a
-// printed script, which the conversion writes in Shift_JIS.
-std::string documentForConsole(std::string_view text, ConsoleEncoding console) { return consoleText(text, console); }
-std::string scriptForConsole(std::string_view text, ConsoleEncoding console) { return consoleScript(text, console); }
+// printed script, which the conversion writes in Shift_JIS. Either is shown a
+// piece at a time, each ending between two characters.
+struct ConsoleForm {
+    std::string (*convert)(std::string_view text, ConsoleEncoding console);
+    common::SpooledOutput::WholeCharacters wholeCharacters;
+};
+constexpr ConsoleForm documentForConsole{consoleText, wholeUtf8Characters};
+constexpr ConsoleForm scriptForConsole{consoleScript, wholeShiftJisCharacters};
 
 // Whether the conversion's result is whole, to be written or printed: a
 // forward conversion that kept refused lines as tb_nop gives one too.
@@ -187,32 +192,31 @@ void warnOnStandardError(const tb2ns::ReverseOutcome&, const Options&, std::ostr
 // refused lines prints their report and writes the result too (for
 // --output=-, the report goes to standard error, so that standard output
 // holds the result alone).
-template <typename Conversion, typename ForConsole>
+template <typename Conversion>
 int runConversion(const Options& options, std::string_view bytes, std::ostream& out, std::ostream& err,
-                  ConsoleEncoding console, const Conversion& convert, ForConsole forConsole) {
+                  ConsoleEncoding console, const Conversion& convert, const ConsoleForm& forConsole) {
     // What was printed before stays ahead of what the conversion warns of.
     out.flush();
     // The conversion's warnings, a line each and thousands for some scripts,
     // reach standard error in large pieces, all before what follows them.
     common::GatheredStream warnings(err);
     if (options.print || options.output == standardOutputPath) {
-        // A printed result is shown in the console's character set, which
-        // takes it whole; a result for --output=- is held as it is made,
-        // in a temporary file once it is large.
-        std::string result;
-        common::StringSink printed(result);
-        common::SpooledOutput spooled;
-        common::ByteSink& sink = options.print ? static_cast<common::ByteSink&>(printed) : spooled;
-        const auto outcome = convert(options, bytes, sink, &warnings);
+        // The result is held as it is made, in a temporary file once it is
+        // large, and shown when the conversion is over.
+        common::SpooledOutput result;
+        const auto outcome = convert(options, bytes, result, &warnings);
         warnings.flush();
         const std::string report = consoleReport(outcome, console);
         if (!resultWhole(outcome)) {
             out << report;
         } else if (options.print) {
-            out << report << forConsole(result, console) << "\n";
+            out << report;
+            result.forEachPiece(forConsole.wholeCharacters,
+                                [&](std::string_view piece) { out << forConsole.convert(piece, console); });
+            out << "\n";
         } else {
             if (!report.empty()) err << report;
-            spooled.writeTo(out);
+            result.writeTo(out);
         }
         warnOnStandardError(outcome, options, err, console);
         return exitCodeOf(outcome);

@@ -67,9 +67,10 @@ void SpooledOutput::write(std::string_view bytes) {
     if (error_ == 0) error_ = writeAll(fd_, bytes);
 }
 
-void SpooledOutput::writeTo(std::ostream& out) {
+void SpooledOutput::forEachPiece(WholeCharacters wholeCharacters,
+                                 const std::function<void(std::string_view)>& take) {
     if (fd_ < 0) {
-        out.write(memory_.data(), static_cast<std::streamsize>(memory_.size()));
+        if (!memory_.empty()) take(memory_);
         return;
     }
     if (error_ != 0)
@@ -77,17 +78,33 @@ void SpooledOutput::writeTo(std::ostream& out) {
                                  std::strerror(error_));
     if (::lseek(fd_, 0, SEEK_SET) < 0)
         throw std::runtime_error("cannot read back the output's temporary file: " + std::string(std::strerror(errno)));
-    std::string piece(std::size_t{1} << 20, '\0');
+    // A piece is what was read after what the last one left over: the end of
+    // a character cut off by the read.
+    constexpr std::size_t readBytes = std::size_t{1} << 20;
+    std::string piece;
     for (;;) {
-        const ssize_t got = ::read(fd_, piece.data(), piece.size());
+        const std::size_t held = piece.size();
+        piece.resize(held + readBytes);
+        const ssize_t got = ::read(fd_, piece.data() + held, readBytes);
         if (got < 0) {
+            piece.resize(held);
             if (errno == EINTR) continue;
             throw std::runtime_error("cannot read back the output's temporary file: " +
                                      std::string(std::strerror(errno)));
         }
+        piece.resize(held + static_cast<std::size_t>(got));
         if (got == 0) break;
-        out.write(piece.data(), got);
+        const std::size_t whole = wholeCharacters(piece);
+        if (whole == 0) continue;
+        take(std::string_view(piece).substr(0, whole));
+        piece.erase(0, whole);
     }
+    if (!piece.empty()) take(piece);
+}
+
+void SpooledOutput::writeTo(std::ostream& out) {
+    forEachPiece([](std::string_view bytes) { return bytes.size(); },
+                 [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
 }
 
 }  // namespace common

@@ -4,6 +4,7 @@
 // memory while they are few, then in an unnamed temporary file, so that a
 // result many times the size of its input never has to fit in memory.
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -27,10 +28,19 @@ public:
 
     void write(std::string_view bytes) override;
 
-    // Writes every byte held to `out`, in the order written. A failure to
-    // write the temporary file (a full disk) is held back until here, so that
-    // a conversion that stops for another reason reports only that reason:
-    // it is thrown, and nothing is written to `out`.
+    // The length of the longest start of some bytes that ends between two
+    // characters (all of them where the bytes have no character set).
+    using WholeCharacters = std::size_t (*)(std::string_view bytes);
+
+    // Hands every byte held to `take`, in the order written, in pieces that
+    // each end between two characters as `wholeCharacters` tells, so that
+    // each can be converted to another character set on its own. A failure
+    // to write the temporary file (a full disk) is held back until here, so
+    // that a conversion that stops for another reason reports only that
+    // reason: it is thrown before any piece is handed on.
+    void forEachPiece(WholeCharacters wholeCharacters, const std::function<void(std::string_view)>& take);
+
+    // The same, every byte written to `out` as it is.
     void writeTo(std::ostream& out);
 
 private:

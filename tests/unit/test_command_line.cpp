@@ -629,6 +629,77 @@ TEST_F(CommandLineTest, ResultOnStandardOutput) {
     }
 }
 
+// A result too large to be held in memory until it is shown (it waits in a
+// temporary file) reaches standard output whole, in each mode and console
+// character set; read back in pieces, no character is cut in two.
+TEST_F(CommandLineTest, LargeResultOnStandardOutputIsShownWhole) {
+    write("00.txt", "script");
+    write("main.html", "document");
+    // Several megabytes of three-byte characters (and of two-byte ones) with
+    // a line end now and then, in lines of a length that no piece divides.
+    std::string document;
+    std::string script;
+    while (document.size() < (std::size_t{9} << 20)) {
+        document += "<p>\xE3\x81\x82\xE6\x9C\xAC\xE6\x96\x87 a</p>\n";  // "あ本文 a"
+        document += std::string(7001, 'x') + "\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\n";
+    }
+    while (script.size() < (std::size_t{9} << 20)) script += "\x82\xA0\x96\x7B\x95\xB6`a\r\n\x82\xA0\x82\xA0\x82\xA0\x82\xA0";
+    struct Case {
+        std::vector<std::string> args;
+        sceneport::ConsoleEncoding console;
+        std::string expected;
+    } cases[] = {
+        {{"00.txt", "--output=-"}, sceneport::ConsoleEncoding::shiftJis, document},
+        {{"00.txt", "-p"}, sceneport::ConsoleEncoding::shiftJis, nscr::toShiftJis(document) + "\n"},
+        {{"00.txt", "-p"}, sceneport::ConsoleEncoding::utf8, document + "\n"},
+        {{"-x", "main.html", "--output=-"}, sceneport::ConsoleEncoding::utf8, script},
+        {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::utf8, nscr::fromShiftJis(script) + "\n"},
+        {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::shiftJis, script + "\n"},
+    };
+    auto forward = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+        for (std::size_t at = 0; at < document.size(); at += 65537) sink.write(std::string_view(document).substr(at, 65537));
+        return ForwardOutcome{};
+    };
+    auto reverse = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+        sink.write(script);
+        return ReverseOutcome{};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + (c.console == sceneport::ConsoleEncoding::utf8 ? " UTF-8" : ""));
+        std::vector<std::string> args = {"sceneport"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string(), c.console), 0);
+        EXPECT_EQ(out.str().size(), c.expected.size());
+        EXPECT_TRUE(out.str() == c.expected);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+// Where a long text may be cut for showing it a piece at a time: after its
+// last whole character.
+TEST_F(CommandLineTest, WholeCharactersOfAPiece) {
+    const std::pair<std::string, std::size_t> utf8[] = {
+        {"", 0},         {"ab", 2},
+        {"a\xE3\x81\x82", 4}, {"a\xE3\x81", 1},
+        {"a\xE3", 1},     {"\xF0\x9F\x98", 0},
+        {"\xF0\x9F\x98\x80", 4}, {"\xC3\xA9\xC3", 2},
+    };
+    for (const auto& [text, whole] : utf8) EXPECT_EQ(sceneport::wholeUtf8Characters(text), whole) << text;
+    const std::pair<std::string, std::size_t> shiftJis[] = {
+        {"", 0},
+        {"ab", 2},
+        {"\x82\xA0", 2},
+        {"a\x82", 1},
+        {"\x96\x7B\x95", 2},  // "本" and the first byte of "文"
+        {"\x95\x5C\x82", 2},  // a second byte that is a backslash
+        {"\x82\x82\x82", 2},  // a second byte that could be a first one
+        {"\xB1\x82", 1},       // a half-width kana stands alone
+    };
+    for (const auto& [text, whole] : shiftJis) EXPECT_EQ(sceneport::wholeShiftJisCharacters(text), whole);
+}
+
 // An error that stops the run is printed in the console's character set.
 TEST_F(CommandLineTest, ErrorLineInTheConsoleEncoding) {
     write("00.txt", "script");

@@ -84,6 +84,32 @@ TEST_P(SpooledOutputTest, GivesBackEveryByteInOrderAndLeavesNoFileBehind) {
     fs::remove_all(folder);
 }
 
+// Read back from the temporary file, every piece ends where the caller's
+// rule allows (here: after a line end), wherever the reads fall.
+TEST(SpooledOutputPieces, EndWhereTheCallerAllows) {
+    std::string lines;
+    for (std::size_t i = 0; lines.size() < (std::size_t{3} << 20); ++i) lines += piece(i, 1 + i * 37 % 90001) + "\n";
+    lines += "no line end at the end";
+    common::SpooledOutput spooled(1024);
+    spooled.write(lines);
+    std::vector<std::string> pieces;
+    spooled.forEachPiece(
+        [](std::string_view bytes) {
+            const std::size_t end = bytes.rfind('\n');
+            return end == std::string_view::npos ? 0 : end + 1;
+        },
+        [&](std::string_view bytes) { pieces.emplace_back(bytes); });
+    ASSERT_GT(pieces.size(), 2u);
+    std::string joined;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i + 1 < pieces.size()) {
+            EXPECT_EQ(pieces[i].back(), '\n') << i;
+        }
+        joined += pieces[i];
+    }
+    EXPECT_TRUE(joined == lines);
+}
+
 constexpr std::size_t mib = std::size_t{1} << 20;
 
 INSTANTIATE_TEST_SUITE_P(
