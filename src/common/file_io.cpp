@@ -96,18 +96,6 @@ void awaitInput(int fd) {
     while (::poll(&request, 1, -1) < 0 && errno == EINTR) {}
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // A link named as the output stays a link: the file it leads to is the one
 // replaced, as a write through the link would. The number of hops is bounded
 // like the system bounds it, so that a loop of links ends (the writer has
@@ -256,6 +244,18 @@ int standardStreamWriting(const struct stat& file) {
 }
 
 }  // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 void appendWholeFile(const std::filesystem::path& path, std::string& bytes) {
     std::size_t size = 0;

@@ -51,6 +51,10 @@ private:
 // passed, before it fills the memory.
 void appendWholeStream(int descriptor, std::size_t limit, std::string_view name, std::string& bytes);
 
+// Writes all of the bytes to a descriptor, through short writes and
+// interruptions; false, with errno set, on a failure.
+bool writeAll(int fd, std::string_view bytes);
+
 // Writes the bytes to a temporary file beside the target and renames it into
 // place, so that a failed or interrupted run never leaves a partial file and an
 // existing file is replaced only by a complete one.

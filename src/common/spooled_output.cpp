@@ -1,5 +1,7 @@
 #include "common/spooled_output.h"
 
+#include "common/file_io.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,18 +12,8 @@
 namespace common {
 namespace {
 
-// Writes all of the bytes, through short writes and interruptions; the errno
-// of a failure, or 0.
-int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+std::runtime_error readBackError(int err) {
+    return std::runtime_error("cannot read back the output's temporary file: " + std::string(std::strerror(err)));
 }
 
 std::string temporaryFolder() {
@@ -47,24 +39,22 @@ SpooledOutput::~SpooledOutput() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool SpooledOutput::spill() {
+void SpooledOutput::spill() {
     spillTried_ = true;
     folder_ = temporaryFolder();
     fd_ = unnamedFile(folder_);
-    if (fd_ < 0) return false;
-    error_ = writeAll(fd_, memory_);
+    if (fd_ < 0) return;
+    if (!writeAll(fd_, memory_)) error_ = errno;
     std::string().swap(memory_);
-    return true;
 }
 
 void SpooledOutput::write(std::string_view bytes) {
+    if (fd_ < 0 && !spillTried_ && memory_.size() + bytes.size() > memoryBytes_) spill();
     if (fd_ < 0) {
-        if (memory_.size() + bytes.size() <= memoryBytes_ || (spillTried_ || !spill())) {
-            memory_.append(bytes);
-            return;
-        }
+        memory_.append(bytes);
+    } else if (error_ == 0 && !writeAll(fd_, bytes)) {
+        error_ = errno;
     }
-    if (error_ == 0) error_ = writeAll(fd_, bytes);
 }
 
 void SpooledOutput::forEachPiece(WholeCharacters wholeCharacters,
@@ -76,8 +66,7 @@ void SpooledOutput::forEachPiece(WholeCharacters wholeCharacters,
     if (error_ != 0)
         throw std::runtime_error("cannot hold the output in a temporary file in " + folder_ + ": " +
                                  std::strerror(error_));
-    if (::lseek(fd_, 0, SEEK_SET) < 0)
-        throw std::runtime_error("cannot read back the output's temporary file: " + std::string(std::strerror(errno)));
+    if (::lseek(fd_, 0, SEEK_SET) < 0) throw readBackError(errno);
     // A piece is what was read after what the last one left over: the end of
     // a character cut off by the read.
     constexpr std::size_t readBytes = std::size_t{1} << 20;
@@ -86,13 +75,10 @@ void SpooledOutput::forEachPiece(WholeCharacters wholeCharacters,
         const std::size_t held = piece.size();
         piece.resize(held + readBytes);
         const ssize_t got = ::read(fd_, piece.data() + held, readBytes);
-        if (got < 0) {
-            piece.resize(held);
-            if (errno == EINTR) continue;
-            throw std::runtime_error("cannot read back the output's temporary file: " +
-                                     std::string(std::strerror(errno)));
-        }
-        piece.resize(held + static_cast<std::size_t>(got));
+        const int err = errno;
+        piece.resize(held + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < 0 && err == EINTR) continue;
+        if (got < 0) throw readBackError(err);
         if (got == 0) break;
         const std::size_t whole = wholeCharacters(piece);
         if (whole == 0) continue;

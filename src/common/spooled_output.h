@@ -44,9 +44,9 @@ public:
     void writeTo(std::ostream& out);
 
 private:
-    // Moves what memory holds to a new temporary file; false where none could
-    // be made.
-    bool spill();
+    // Moves what memory holds to a new temporary file, where one can be made;
+    // tried once.
+    void spill();
 
     std::size_t memoryBytes_;
     std::string memory_;

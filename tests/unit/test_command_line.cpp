@@ -54,6 +54,34 @@ protected:
         std::ofstream(dir / relative, std::ios::binary) << bytes;
     }
 
+    // The standard output and standard error of a run whose forward
+    // conversion writes `document` (in pieces that cut its characters) and
+    // whose reverse conversion writes `script`, in the console's `console`
+    // character set. Every such run exits 0.
+    struct Shown {
+        std::string out;
+        std::string err;
+    };
+    Shown showResult(const std::vector<std::string>& options, sceneport::ConsoleEncoding console,
+                     const std::string& document, const std::string& script) {
+        auto forward = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+            constexpr std::size_t piece = 65537;
+            for (std::size_t at = 0; at < document.size(); at += piece)
+                sink.write(std::string_view(document).substr(at, piece));
+            return sceneport::ForwardOutcome{};
+        };
+        auto reverse = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
+            sink.write(script);
+            return tb2ns::ReverseOutcome{};
+        };
+        std::vector<std::string> args = {"sceneport"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string(), console), 0);
+        return {out.str(), err.str()};
+    }
+
     RunResult run(std::vector<std::string> args) {
         RunResult result{0, {}, {}, {}};
         // Each conversion writes what it was handed into its sink.
@@ -606,24 +634,11 @@ TEST_F(CommandLineTest, ResultOnStandardOutput) {
         {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::shiftJis, script + "\n"},
         {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::utf8, "\xE3\x81\x82\r\n\n"},
     };
-    auto forward = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
-        sink.write(document);
-        return ForwardOutcome{};
-    };
-    auto reverse = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
-        sink.write(script);
-        return ReverseOutcome{};
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + (c.console == sceneport::ConsoleEncoding::utf8 ? " UTF-8" : ""));
-        std::vector<std::string> args = {"sceneport"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string(), c.console);
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(out.str(), c.expected);
-        EXPECT_EQ(err.str(), "");
+        const Shown shown = showResult(c.args, c.console, document, script);
+        EXPECT_EQ(shown.out, c.expected);
+        EXPECT_EQ(shown.err, "");
         EXPECT_FALSE(fs::exists(dir / "-"));
         EXPECT_FALSE(fs::exists("-"));
     }
@@ -656,24 +671,12 @@ TEST_F(CommandLineTest, LargeResultOnStandardOutputIsShownWhole) {
         {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::utf8, nscr::fromShiftJis(script) + "\n"},
         {{"-x", "main.html", "-p"}, sceneport::ConsoleEncoding::shiftJis, script + "\n"},
     };
-    auto forward = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
-        for (std::size_t at = 0; at < document.size(); at += 65537) sink.write(std::string_view(document).substr(at, 65537));
-        return ForwardOutcome{};
-    };
-    auto reverse = [&](const Options&, std::string_view, common::ByteSink& sink, std::ostream*) {
-        sink.write(script);
-        return ReverseOutcome{};
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + (c.console == sceneport::ConsoleEncoding::utf8 ? " UTF-8" : ""));
-        std::vector<std::string> args = {"sceneport"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(sceneport::runCommandLine(args, out, err, {forward, reverse}, dir.string(), c.console), 0);
-        EXPECT_EQ(out.str().size(), c.expected.size());
-        EXPECT_TRUE(out.str() == c.expected);
-        EXPECT_EQ(err.str(), "");
+        const Shown shown = showResult(c.args, c.console, document, script);
+        EXPECT_EQ(shown.out.size(), c.expected.size());
+        EXPECT_TRUE(shown.out == c.expected);
+        EXPECT_EQ(shown.err, "");
     }
 }
 
