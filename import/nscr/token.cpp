@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "common/byte_runs.h"
+
 namespace nscr {
 namespace {
 
@@ -77,15 +79,7 @@ private:
     // The current byte whatever it is, then word characters.
     std::size_t wordEnd(std::size_t pos) const { return skipWhile(pos + 1, isWordChar); }
     std::size_t digitRunEnd(std::size_t pos) const { return skipWhile(pos + 1, isDigit); }
-    // Eight bytes at a time first: Japanese text is long runs of such bytes.
-    std::size_t highRunEnd(std::size_t pos) const {
-        constexpr std::uint64_t highBits = 0x8080808080808080u;
-        for (std::uint64_t word; pos + 8 <= size(); pos += 8) {
-            std::memcpy(&word, line_.data() + pos, sizeof word);
-            if ((word & highBits) != highBits) break;
-        }
-        return skipWhile(pos, isHigh);
-    }
+    std::size_t highRunEnd(std::size_t pos) const { return common::highByteRunEnd(line_, pos); }
 
     std::size_t bracketedEnd(std::size_t pos, char open, char close) const {
         for (std::size_t i = pos + 1; i < size(); ++i) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/byte_runs.h"
 #include "common/line_ends.h"
 #include "common/numbers.h"
 #include "import/nscr/charset.h"
@@ -143,20 +144,6 @@ bool holdsHalfWidthMark(std::string_view text) {
 
 // TAB, LF, VT, FF, CR and space.
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The end of the run of bytes of multibyte characters (0x80 and above) that
-// starts at `from`. Eight bytes are looked at at once: most Japanese text is
-// one long run.
-std::size_t multibyteRunEnd(std::string_view text, std::size_t from) {
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
-    std::size_t end = from;
-    for (std::uint64_t word; end + 8 <= text.size(); end += 8) {
-        std::memcpy(&word, text.data() + end, 8);
-        if ((word & highBits) != highBits) break;
-    }
-    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
-    return end;
-}
 
 // The offset of the first CR or LF, or npos: a search for each byte (the
 // library's search for either of two bytes costs a call per byte of text),
@@ -513,7 +500,7 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
             // A run of bytes of multibyte characters is written as it stands
             // whatever the line's head: none of them is a mark, a blank or a
             // line end.
-            const std::size_t end = multibyteRunEnd(text, i + 1);
+            const std::size_t end = common::highByteRunEnd(text, i + 1);
             out.append(text, i, end - i);
             i = end - 1;
             continue;
