@@ -7,6 +7,8 @@
 #   real mix   real scripts (the example scenario and the scripts of the
 #              shared corpus that convert) with their body repeated, and the
 #              documents they give for the reverse direction
+#   example    the example scenario alone, its body repeated: short lines
+#              dense with commands, the hardest case for the forward run
 #
 # Each workload is measured at the full size and at a sixth of it (for the
 # time ratio that shows linearity). Prints the least processor time of
@@ -107,11 +109,20 @@ documents() {
   done
 }
 
+# example <mb>: the example scenario's body repeated to the size.
+example() {
+  local dir=$data/example$1
+  [ -f "$dir/script.txt" ] && return
+  mkdir -p "$dir"
+  repeatBody "$PWD/examples/scenario/00.txt" $(( $1 * 1048576 )) "$dir/script.txt"
+}
+
+workloads=(generated real example)
 for mb in "$small" "$size"; do
   generated "$mb"
   realMix "$mb"
-  documents "$data/generated$mb"
-  documents "$data/real$mb"
+  example "$mb"
+  for w in "${workloads[@]}"; do documents "$data/$w$mb"; done
 done
 
 # --- Measurements
@@ -156,7 +167,7 @@ peakRatio() {
 }
 
 declare -A m
-for w in generated real; do
+for w in "${workloads[@]}"; do
   for mb in "$small" "$size"; do
     dir=$data/$w$mb
     m[$w,$mb,fwd]=$(least forwardAll "$dir")
@@ -172,27 +183,31 @@ for w in generated real; do
   rm -f "$dir/out.html" "$dir/out.txt.tmp"
 done
 
-row() { printf '%-42s %16s %16s\n' "$@"; }
+row() { printf '%-42s %14s %14s %14s\n' "$@"; }
+# each <key>: the key's value for every workload.
+each() { local w; for w in "${workloads[@]}"; do echo "${m[$w,$1]}"; done; }
+# eachRatio <key> <key>: the ratio of the two for every workload.
+eachRatio() { local w; for w in "${workloads[@]}"; do ratio "${m[$w,$1]}" "${m[$w,$2]}"; echo; done; }
 echo "== ${size} MB workloads, the least processor time (user + system) of $runs runs"
-row "" generated "real mix"
-row "script bytes" "${m[generated,script]}" "${m[real,script]}"
-row "document bytes" "${m[generated,doc]}" "${m[real,doc]}"
-row "forward s" "${m[generated,$size,fwd]}" "${m[real,$size,fwd]}"
-row "iconv -f CP932 -t UTF-8 s" "${m[generated,iconv]}" "${m[real,iconv]}"
-row "forward / iconv" "$(ratio "${m[generated,$size,fwd]}" "${m[generated,iconv]}")" "$(ratio "${m[real,$size,fwd]}" "${m[real,iconv]}")"
-row "reverse s" "${m[generated,$size,rev]}" "${m[real,$size,rev]}"
-row "xmllint --stream s" "${m[generated,xmllint]}" "${m[real,xmllint]}"
-row "reverse / xmllint" "$(ratio "${m[generated,$size,rev]}" "${m[generated,xmllint]}")" "$(ratio "${m[real,$size,rev]}" "${m[real,xmllint]}")"
-row "peak memory forward, x script (largest)" "${m[generated,fpeak]}" "${m[real,fpeak]}"
-row "peak memory reverse, x document (largest)" "${m[generated,rpeak]}" "${m[real,rpeak]}"
-row "forward ${size} MB / ${small} MB time" "$(ratio "${m[generated,$size,fwd]}" "${m[generated,$small,fwd]}")" "$(ratio "${m[real,$size,fwd]}" "${m[real,$small,fwd]}")"
-row "reverse ${size} MB / ${small} MB time" "$(ratio "${m[generated,$size,rev]}" "${m[generated,$small,rev]}")" "$(ratio "${m[real,$size,rev]}" "${m[real,$small,rev]}")"
+row "" generated "real mix" example
+row "script bytes" $(each script)
+row "document bytes" $(each doc)
+row "forward s" $(each "$size,fwd")
+row "iconv -f CP932 -t UTF-8 s" $(each iconv)
+row "forward / iconv" $(eachRatio "$size,fwd" iconv)
+row "reverse s" $(each "$size,rev")
+row "xmllint --stream s" $(each xmllint)
+row "reverse / xmllint" $(eachRatio "$size,rev" xmllint)
+row "peak memory forward, x script (largest)" $(each fpeak)
+row "peak memory reverse, x document (largest)" $(each rpeak)
+row "forward ${size} MB / ${small} MB time" $(eachRatio "$size,fwd" "$small,fwd")
+row "reverse ${size} MB / ${small} MB time" $(eachRatio "$size,rev" "$small,rev")
 echo "real mix: $(tr '\n' ' ' < "$data/real$size/.done")"
 
 # --- Where the time goes: the top entries of a sampling profile of each run
-# (on the full-size generated script and the largest real-mix script).
+# (on each workload's largest script at full size).
 if perf record -q -o "$data/probe.perf" -- true >/dev/null 2>&1; then
-  for w in generated real; do
+  for w in "${workloads[@]}"; do
     script=$(largest "$data/$w$size" .txt)
     for direction in forward reverse; do
       if [ "$direction" = forward ]; then
