@@ -19,8 +19,9 @@ struct Aliases {
 };
 
 // Lower-cases the name and looks it up; empty text when it is not declared.
-std::string lookupStrAlias(const Aliases& aliases, std::string_view name);
-std::string lookupNumAlias(const Aliases& aliases, std::string_view name);
+// The value is a view into the table: it stays valid until the table changes.
+std::string_view lookupStrAlias(const Aliases& aliases, std::string_view name);
+std::string_view lookupNumAlias(const Aliases& aliases, std::string_view name);
 
 // ASCII lower-casing: alias names reach the tables only as ASCII words.
 std::string toLowerAscii(std::string_view text);

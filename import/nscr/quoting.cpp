@@ -9,10 +9,11 @@ bool isQuoted(std::string_view text) {
 
 }  // namespace
 
-std::string unquote(std::string_view text) {
-    if (isQuoted(text)) text = text.substr(1, text.size() - 2);
-    return std::string(text);
+std::string_view unquoted(std::string_view text) {
+    return isQuoted(text) ? text.substr(1, text.size() - 2) : text;
 }
+
+std::string unquote(std::string_view text) { return std::string(unquoted(text)); }
 
 std::string quote(std::string_view text) {
     if (isQuoted(text)) return std::string(text);

@@ -40,7 +40,7 @@ void readChoices(TokenStream& stream, const std::function<void(std::shared_ptr<t
 }
 
 talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
-    std::string variable, title, placeholder, maxlength, unused;
+    std::string_view variable, title, placeholder, maxlength, unused;
     if (!readParams(stream, {{TokenType::strVar, &variable},
                              {TokenType::stringLiteral, &title},
                              {TokenType::stringLiteral, &placeholder},
@@ -51,12 +51,12 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
         {"name", variableName(variable, run.aliases)},
         {"title", nscr::unquote(title)},
         {"placeholder", nscr::unquote(placeholder)},
-        {"maxlength", maxlength},
+        {"maxlength", std::string(maxlength)},
     });
 }
 
 talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
-    std::string literal;
+    std::string_view literal;
     if (!readParams(stream, {{TokenType::stringLiteral, &literal}})) throw ConversionError(badParameters);
     // Heads every later choice block that follows no text line; the document's
     // own caption comes from the definition section and stays.

@@ -27,13 +27,13 @@ void requireParams(bool read) {
 }
 
 void handleEffect(TokenStream& stream, ForwardRun& run) {
-    std::string number, kind, duration;
+    std::string_view number, kind, duration;
     requireParams(readParams(stream, {{TokenType::number, &number},
                                       {TokenType::number, &kind},
                                       {TokenType::number, &duration}}));
-    auto& entry = run.effectTable[number];
-    entry.push_back(std::move(kind));
-    entry.push_back(std::move(duration));
+    auto& entry = run.effectTable[std::string(number)];
+    entry.emplace_back(kind);
+    entry.emplace_back(duration);
 }
 
 // The index of a number variable ("%3", or "%name" through a number alias);
@@ -41,14 +41,14 @@ void handleEffect(TokenStream& stream, ForwardRun& run) {
 std::optional<std::int32_t> numberVariable(std::string_view text, const ForwardRun& run) {
     if (!text.starts_with('%')) return std::nullopt;
     text.remove_prefix(1);
-    std::string index = nscr::lookupNumAlias(run.aliases, text);
+    std::string_view index = nscr::lookupNumAlias(run.aliases, text);
     if (index.empty()) index = text;
     return common::parseInt32(index);
 }
 
 // A number, or a number alias, as a value.
 std::optional<std::int32_t> numberValue(TokenStream& stream) {
-    std::string text;
+    std::string_view text;
     if (!readParams(stream, {{TokenType::number, &text}})) return std::nullopt;
     return common::parseInt32(text);
 }
@@ -86,12 +86,15 @@ void followNumberStatement(std::string_view word, TokenStream& stream, ForwardRu
 }
 
 void handleNumalias(TokenStream& stream, ForwardRun& run) {
-    std::string name, value;
+    std::string_view name, written;
+    std::string value;
     stream.mark();
-    if (!readParams(stream, {{TokenType::symbol, &name}, {TokenType::number, &value}})) {
+    if (readParams(stream, {{TokenType::symbol, &name}, {TokenType::number, &written}})) {
+        value = written;
+    } else {
         // The value of a number variable, as the section set it.
         stream.reset();
-        std::string variable;
+        std::string_view variable;
         requireParams(readParams(stream, {{TokenType::symbol, &name}, {TokenType::numVar, &variable}}));
         const std::optional<std::int32_t> index = numberVariable(variable, run);
         const std::optional<std::int32_t> number = index ? definitionNumber(run, *index) : std::nullopt;
@@ -104,7 +107,7 @@ void handleNumalias(TokenStream& stream, ForwardRun& run) {
 // A string alias, unless its name is one of the reserved names that carry
 // the document's settings; those never become aliases.
 void handleStralias(TokenStream& stream, ForwardRun& run, talebook::TalebookBuilder& builder) {
-    std::string name, value;
+    std::string_view name, value;
     requireParams(readParams(stream, {{TokenType::symbol, &name},
                                       {TokenType::stringLiteral, &value}}));
     const std::string lowered = nscr::toLowerAscii(name);
@@ -118,12 +121,12 @@ void handleStralias(TokenStream& stream, ForwardRun& run, talebook::TalebookBuil
         builder.addHeading(std::string_view(lowered).substr(bodyHeadingPrefix.size()),
                            nscr::unquote(value));
     } else {
-        run.aliases.strAliases.set(lowered, std::move(value));
+        run.aliases.strAliases.set(lowered, std::string(value));
     }
 }
 
 void handleUnderline(TokenStream& stream, ForwardRun& run) {
-    std::string value;
+    std::string_view value;
     requireParams(readParams(stream, {{TokenType::number, &value}}));
     run.options.underline = common::toInt32(value);
 }

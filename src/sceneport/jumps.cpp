@@ -93,11 +93,11 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
                 condition += '%';
                 break;
             }
-            if (std::string literal = nscr::lookupStrAlias(run.aliases, token.text); !literal.empty()) {
+            if (std::string_view literal = nscr::lookupStrAlias(run.aliases, token.text); !literal.empty()) {
                 condition += expressionString(literal);
                 break;
             }
-            if (std::string number = nscr::lookupNumAlias(run.aliases, token.text); !number.empty()) {
+            if (std::string_view number = nscr::lookupNumAlias(run.aliases, token.text); !number.empty()) {
                 condition += number;
                 break;
             }
@@ -116,7 +116,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
 }
 
 talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun&, std::optional<std::string> condition) {
-    std::string label;
+    std::string_view label;
     if (!readParams(stream, {{TokenType::labelRef, &label}})) throw ConversionError(badParameters);
     return makeLink(label, std::move(condition));
 }
@@ -131,8 +131,7 @@ void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<
     // The labels are read twice, checked first and then made into links, so
     // that none is kept meanwhile. A refused tablegoto stops where the check
     // found the fault.
-    std::string variable;
-    std::string label;
+    std::string_view variable;
     stream.mark();
     if (!readParams(stream, {{TokenType::numVar, &variable}})) throw ConversionError(badParameters);
     bool anyLabel = false;
@@ -146,8 +145,7 @@ void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<
     stream.reset();
     readParams(stream, {{TokenType::numVar, &variable}});
     for (std::size_t k = 0; stream.hasNextValue(); ++k) {
-        label = *stream.nextText(TokenType::labelRef);
-        add(makeLink(label, name + " == " + std::to_string(k)));
+        add(makeLink(*stream.nextText(TokenType::labelRef), name + " == " + std::to_string(k)));
     }
 }
 

@@ -18,8 +18,8 @@ constexpr const char* badPosition = "不正な位置です:";
 
 // A picture command's parameters after the position word, if any.
 struct PictureParams {
-    std::string effect;
-    std::optional<std::string> duration;
+    std::string_view effect;
+    std::optional<std::string_view> duration;
 };
 
 // Reads the longer form (duration given) with `read`; when that fails goes
@@ -28,10 +28,10 @@ struct PictureParams {
 template <typename Read>
 PictureParams readPictureParams(TokenStream& stream, Read read) {
     PictureParams params;
-    std::string duration;
+    std::string_view duration;
     stream.mark();
     if (read(params.effect, &duration)) {
-        params.duration = std::move(duration);
+        params.duration = duration;
         return params;
     }
     stream.reset();
@@ -41,16 +41,23 @@ PictureParams readPictureParams(TokenStream& stream, Read read) {
 
 // The explicit duration wins over the one the effect was defined with.
 std::optional<std::string> pictureSeconds(const ForwardRun& run, const PictureParams& params) {
-    std::optional<std::string> duration = params.duration;
+    std::optional<std::string_view> duration = params.duration;
     if (!duration) duration = effectDuration(run, params.effect);
     if (!duration) return std::nullopt;
     return talebook::secondsText(*duration);
 }
 
 std::string readFile(TokenStream& stream) {
-    std::string file;
+    std::string_view file;
     if (!readParams(stream, {{TokenType::stringLiteral, &file}})) throw ConversionError(badParameters);
     return nscr::unquote(file);
+}
+
+// "white" or "black" in any letter case.
+bool isColourWord(std::string_view word) {
+    if (word.size() != 5) return false;
+    const std::string lower = nscr::toLowerAscii(word);
+    return lower == "white" || lower == "black";
 }
 
 std::shared_ptr<talebook::Fg> clearLayer(std::size_t layer, const std::optional<std::string>& seconds) {
@@ -71,15 +78,16 @@ talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, 
 
 }  // namespace
 
-std::optional<std::string> effectDuration(const ForwardRun& run, const std::string& effect) {
-    auto entry = run.effectTable.find(effect);
+std::optional<std::string_view> effectDuration(const ForwardRun& run, std::string_view effect) {
+    if (run.effectTable.empty()) return std::nullopt;
+    auto entry = run.effectTable.find(std::string(effect));
     if (entry == run.effectTable.end() || entry->second.size() != 2) return std::nullopt;
     return entry->second[1];
 }
 
 talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
-    std::string file;
-    PictureParams params = readPictureParams(stream, [&](std::string& effect, std::string* duration) {
+    std::string_view file;
+    PictureParams params = readPictureParams(stream, [&](std::string_view& effect, std::string_view* duration) {
         Param fileParam{TokenType::stringLiteral, &file};
         Param effectParam{TokenType::number, &effect};
         return duration ? readParams(stream, {fileParam, effectParam, {TokenType::number, duration}})
@@ -99,8 +107,7 @@ std::optional<std::string> readBackgroundColour(TokenStream& stream) {
     stream.mark();
     if (stream.hasValue()) {
         const Token first = stream.peek();
-        const std::string word = nscr::toLowerAscii(first.text);
-        const bool colourWord = first.type == TokenType::symbol && (word == "white" || word == "black") &&
+        const bool colourWord = first.type == TokenType::symbol && isColourWord(first.text) &&
                                 nscr::lookupStrAlias(stream.aliases(), first.text).empty();
         if (first.type == TokenType::color || colourWord) {
             stream.next();
@@ -112,9 +119,9 @@ std::optional<std::string> readBackgroundColour(TokenStream& stream) {
 }
 
 talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
-    std::string position;
-    std::string file;
-    PictureParams params = readPictureParams(stream, [&](std::string& effect, std::string* duration) {
+    std::string_view position;
+    std::string_view file;
+    PictureParams params = readPictureParams(stream, [&](std::string_view& effect, std::string_view* duration) {
         Param positionParam{TokenType::symbol, &position};
         Param fileParam{TokenType::stringLiteral, &file};
         Param effectParam{TokenType::number, &effect};
@@ -123,7 +130,7 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
                         : readParams(stream, {positionParam, fileParam, effectParam});
     });
     std::optional<std::size_t> layer = talebook::layerOfLetter(position);
-    if (!layer) throw ConversionError(badPosition + position);
+    if (!layer) throw ConversionError(badPosition + std::string(position));
 
     Attributes attributes;
     attributes.set("id", std::to_string(*layer));
@@ -137,15 +144,15 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
 }
 
 talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
-    std::string position;
-    PictureParams params = readPictureParams(stream, [&](std::string& effect, std::string* duration) {
+    std::string_view position;
+    PictureParams params = readPictureParams(stream, [&](std::string_view& effect, std::string_view* duration) {
         Param positionParam{TokenType::symbol, &position};
         Param effectParam{TokenType::number, &effect};
         return duration ? readParams(stream, {positionParam, effectParam, {TokenType::number, duration}})
                         : readParams(stream, {positionParam, effectParam});
     });
     std::optional<std::size_t> layer = talebook::layerOfLetter(position);
-    if (!layer && position != "a") throw ConversionError(badPosition + position);
+    if (!layer && position != "a") throw ConversionError(badPosition + std::string(position));
 
     std::optional<std::string> seconds = pictureSeconds(run, params);
     if (layer) return {clearLayer(*layer, seconds)};
@@ -163,12 +170,12 @@ talebook::CommandPtr soundEffect(TokenStream& stream, bool loop) {
 }
 
 talebook::CommandPtr channelSound(TokenStream& stream, bool loop) {
-    std::string channel;
-    std::string file;
+    std::string_view channel;
+    std::string_view file;
     if (!readParams(stream, {{TokenType::number, &channel}, {TokenType::stringLiteral, &file}})) {
         throw ConversionError(badParameters);
     }
-    return makeAudio(std::move(channel), nscr::unquote(file), loop);
+    return makeAudio(std::string(channel), nscr::unquote(file), loop);
 }
 
 }  // namespace
@@ -200,7 +207,7 @@ talebook::CommandPtr waitCommand(std::string_view milliseconds) {
 }  // namespace
 
 talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun&) {
-    std::string duration;
+    std::string_view duration;
     if (!readParams(stream, {{TokenType::number, &duration}})) throw ConversionError(badParameters);
     return waitCommand(duration);
 }

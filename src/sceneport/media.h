@@ -33,6 +33,6 @@ talebook::CommandPtr convertTextWait(std::string_view control);
 
 // The duration the definition section gave to an effect number, if exactly
 // one effect line defined it.
-std::optional<std::string> effectDuration(const ForwardRun& run, const std::string& effect);
+std::optional<std::string_view> effectDuration(const ForwardRun& run, std::string_view effect);
 
 }  // namespace sceneport

@@ -16,9 +16,9 @@ bool isSeparatorAt(const TokenStream& stream) {
 // Reads one parameter at the current position into `param`; the caller has
 // already checked that a parameter-type token stands there.
 bool readOne(TokenStream& stream, const Param& param) {
-    std::optional<std::string> text = stream.nextText(param.kind);
+    const std::optional<std::string_view> text = stream.nextText(param.kind);
     if (!text) return false;
-    *param.out = std::move(*text);
+    *param.out = *text;
     return true;
 }
 
@@ -33,7 +33,7 @@ Token TokenStream::next() {
     return token;
 }
 
-std::optional<std::string> TokenStream::nextText(TokenType kind) {
+std::optional<std::string_view> TokenStream::nextText(TokenType kind) {
     return textAs(next(), kind);
 }
 
@@ -72,12 +72,12 @@ void TokenStream::reset() {
     position_ = *mark_;
 }
 
-std::optional<std::string> TokenStream::textAs(const Token& token, TokenType kind) const {
-    if (token.type == kind) return std::string(token.text);
+std::optional<std::string_view> TokenStream::textAs(const Token& token, TokenType kind) const {
+    if (token.type == kind) return token.text;
     if (token.type != TokenType::symbol) return std::nullopt;
 
     // An empty lookup result means the name is not declared.
-    std::string value;
+    std::string_view value;
     switch (kind) {
     case TokenType::number:
         value = nscr::lookupNumAlias(aliases_, token.text);
@@ -87,7 +87,7 @@ std::optional<std::string> TokenStream::textAs(const Token& token, TokenType kin
         break;
     case TokenType::labelRef:
         value = nscr::lookupStrAlias(aliases_, token.text);
-        if (!value.empty()) return nscr::unquote(value);
+        if (!value.empty()) return nscr::unquoted(value);
         break;
     default:
         return std::nullopt;
@@ -107,12 +107,12 @@ bool readParams(TokenStream& stream, std::initializer_list<Param> params) {
 }
 
 bool readParamList(TokenStream& stream, Param first, TokenType restKind,
-                   std::vector<std::string>& rest) {
+                   std::vector<std::string_view>& rest) {
     if (!stream.hasValue() || !readOne(stream, first)) return false;
     while (stream.hasNextValue()) {
-        std::optional<std::string> text = stream.nextText(restKind);
+        const std::optional<std::string_view> text = stream.nextText(restKind);
         if (!text) return false;
-        rest.push_back(std::move(*text));
+        rest.push_back(*text);
     }
     return !rest.empty();
 }

@@ -48,7 +48,7 @@ public:
     // The current token's type; hasNext must hold.
     TokenType peekType() const { return tokens_.typeAt(position_); }
     // textAs of the current token and the kind; steps past the token either way.
-    std::optional<std::string> nextText(TokenType kind);
+    std::optional<std::string_view> nextText(TokenType kind);
     void skipSpaces();
     // After skipping spaces: a token remains and it is not a comment.
     bool hasMore();
@@ -64,7 +64,9 @@ public:
 
     // The token text, or an alias value for a symbol asked for as number,
     // stringLiteral (quotes kept) or labelRef (unquoted); nothing otherwise.
-    std::optional<std::string> textAs(const Token& token, TokenType kind) const;
+    // A view of the line or of the alias tables: a handler reads it before
+    // the tables change (a value is stored as a string of its own).
+    std::optional<std::string_view> textAs(const Token& token, TokenType kind) const;
 
     const nscr::Aliases& aliases() const { return aliases_; }
     // Where the current token starts in the line.
@@ -79,10 +81,11 @@ private:
     std::optional<std::size_t> mark_;
 };
 
-// One parameter to read: the kind asked for and where its text goes.
+// One parameter to read: the kind asked for and where its text goes (a view,
+// as textAs gives it).
 struct Param {
     TokenType kind;
-    std::string* out;
+    std::string_view* out;
 };
 
 // Reads comma-separated parameters; false at the first one that is missing or
@@ -92,6 +95,6 @@ bool readParams(TokenStream& stream, std::initializer_list<Param> params);
 // Reads one parameter of the first kind, then every further ","-separated one
 // of the second kind; true when no read failed and the list is not empty.
 bool readParamList(TokenStream& stream, Param first, TokenType restKind,
-                   std::vector<std::string>& rest);
+                   std::vector<std::string_view>& rest);
 
 }  // namespace sceneport

@@ -51,7 +51,7 @@ std::string readNumberValue(TokenStream& stream, ForwardRun& run) {
                 value += '%';
                 break;
             }
-            std::string number = nscr::lookupNumAlias(run.aliases, token.text);
+            const std::string_view number = nscr::lookupNumAlias(run.aliases, token.text);
             if (number.empty()) throw ConversionError(badParameters);
             value += number;
             break;
@@ -73,15 +73,15 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
         const Token& token = stream.next();
         switch (token.type) {
         case TokenType::stringLiteral:
-            value += nscr::unquote(token.text);
+            value += nscr::unquoted(token.text);
             break;
         case TokenType::space:
             value += token.text;
             break;
         case TokenType::symbol: {
-            std::string literal = nscr::lookupStrAlias(run.aliases, token.text);
+            const std::string_view literal = nscr::lookupStrAlias(run.aliases, token.text);
             if (literal.empty()) throw ConversionError(badParameters);
-            value += nscr::unquote(literal);
+            value += nscr::unquoted(literal);
             break;
         }
         case TokenType::operator_:
@@ -106,7 +106,7 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
     if (!written.empty() && written.front() == '%') {
         throw ConversionError("変数番号参照には対応していません");
     }
-    std::string index = nscr::lookupNumAlias(aliases, written);
+    std::string_view index = nscr::lookupNumAlias(aliases, written);
     if (index.empty()) index = written;
 
     std::int32_t number = common::toInt32(index);
@@ -120,7 +120,7 @@ std::string expressionString(std::string_view literal) {
     // Appended piece by piece: the optimiser warns, wrongly, of overlapping
     // copies in a literal joined to a temporary string.
     std::string text(1, '\'');
-    text += nscr::unquote(literal);
+    text += nscr::unquoted(literal);
     text += '\'';
     return text;
 }
@@ -155,7 +155,7 @@ namespace {
 
 // `step` is what the variable's value becomes: " + 1" or " - 1" after its name.
 talebook::CommandPtr stepVariable(TokenStream& stream, ForwardRun& run, const char* step) {
-    std::string variable;
+    std::string_view variable;
     if (!readParams(stream, {{TokenType::numVar, &variable}})) throw ConversionError(badParameters);
 
     std::string name = variableName(variable, run.aliases);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,7 +26,14 @@ TEST(Quoting, Unquote) {
         {"\"a\"b\"", "a\"b"},
         {"\"あ\"", "あ"},
     };
-    for (const auto& c : cases) EXPECT_EQ(nscr::unquote(c.input), c.expected) << c.input;
+    for (const auto& c : cases) {
+        EXPECT_EQ(nscr::unquote(c.input), c.expected) << c.input;
+        // The view form takes off the same quotes and views the text itself.
+        const std::string_view view = nscr::unquoted(c.input);
+        EXPECT_EQ(view, c.expected) << c.input;
+        EXPECT_TRUE(view.data() >= c.input.data() && view.data() + view.size() <= c.input.data() + c.input.size())
+            << c.input;
+    }
 }
 
 TEST(Quoting, Quote) {

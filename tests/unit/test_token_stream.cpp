@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/nscr/token.h"
@@ -71,7 +72,7 @@ TEST(TokenStream, ReadParamsReadsCommaSeparatedParameters) {
         std::string line;  // the parameters as they follow the command word
         std::vector<TokenType> kinds;
         bool ok;
-        std::vector<std::string> texts;  // outputs after the call ("" = untouched)
+        std::vector<std::string_view> texts;  // outputs after the call ("" = untouched)
         std::string rest;                // what the stream leaves
     };
     using T = TokenType;
@@ -100,7 +101,7 @@ TEST(TokenStream, ReadParamsReadsCommaSeparatedParameters) {
     for (const auto& c : cases) {
         Line line("cmd" + c.line);
         line.stream.next();
-        std::vector<std::string> texts(c.kinds.size());
+        std::vector<std::string_view> texts(c.kinds.size());
         bool ok = false;
         switch (c.kinds.size()) {
         case 1: ok = readParams(line.stream, {{c.kinds[0], &texts[0]}}); break;
@@ -129,8 +130,8 @@ TEST(TokenStream, ReadParamListNeedsAFirstParameterAndAtLeastOneMore) {
     struct Case {
         std::string line;
         bool ok;
-        std::string first;
-        std::vector<std::string> rest;
+        std::string_view first;
+        std::vector<std::string_view> rest;
     };
     const std::vector<Case> cases = {
         {" %0,*a,*b", true, "%0", {"*a", "*b"}},
@@ -145,8 +146,8 @@ TEST(TokenStream, ReadParamListNeedsAFirstParameterAndAtLeastOneMore) {
     for (const auto& c : cases) {
         Line line("tablegoto" + c.line);
         line.stream.next();
-        std::string first;
-        std::vector<std::string> rest;
+        std::string_view first;
+        std::vector<std::string_view> rest;
         EXPECT_EQ(readParamList(line.stream, {TokenType::numVar, &first}, TokenType::labelRef, rest), c.ok)
             << c.line;
         EXPECT_EQ(first, c.first) << c.line;
