@@ -1,5 +1,6 @@
 #include "import/nscr/token.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -380,23 +381,31 @@ void LineTokens::tokenize(std::string_view line) {
     // so that it is not held while the long line's commands are written.
     constexpr std::size_t keptBytes = std::size_t{1} << 20;
     if (codes_.capacity() > keptBytes && codes_.capacity() / 4 > line.size()) codes_ = std::vector<unsigned char>();
-    codes_.assign(line.size(), 0);
+    // The codes end in a mark as a token's start would, and room for a word
+    // of eight codes read from any offset before it (see endOf).
+    codes_.assign(line.size() + sizeof(std::uint64_t), 0);
+    codes_[line.size()] = endMark;
     LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
     line_ = line;
 }
 
 std::size_t LineTokens::endOf(std::size_t begin) const {
-    // Eight code bytes at a time: a long text run is passed quickly.
+    // Eight codes at a time, the first that is not zero found within its
+    // word: a token of a few bytes takes one step, a long text run few. No
+    // read passes the storage: a word is read from at most the end mark's
+    // offset, and a word of zeros ends before the mark, so the next word
+    // starts at most there too.
     std::size_t i = begin + 1;
-    const std::size_t size = codes_.size();
-    while (i + 8 <= size) {
+    for (;;) {
         std::uint64_t word;
         std::memcpy(&word, codes_.data() + i, sizeof word);
-        if (word != 0) break;
-        i += 8;
+        if (word != 0) {
+            const int zeroBits =
+                std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word);
+            return i + static_cast<std::size_t>(zeroBits) / 8;
+        }
+        i += sizeof word;
     }
-    while (i < size && codes_[i] == 0) ++i;
-    return i;
 }
 
 bool isParameterType(TokenType type) {

@@ -88,6 +88,10 @@ public:
     }
 
 private:
+    // The code after the last byte's: the line's end is found as a token's
+    // start is.
+    static constexpr unsigned char endMark = 0xFF;
+
     std::string_view line_;
     std::vector<unsigned char> codes_;
 };
