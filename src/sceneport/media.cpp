@@ -22,20 +22,21 @@ struct PictureParams {
     std::optional<std::string_view> duration;
 };
 
-// Reads the longer form (duration given) with `read`; when that fails goes
-// back to the mark and reads the shorter form. `read` gets the effect output
-// and the duration output, null for the shorter form.
+// Reads the parameters up to the effect with `read` (which gets the effect
+// output), then the duration when a number follows; when none does, the
+// stream stands just after the effect.
 template <typename Read>
 PictureParams readPictureParams(TokenStream& stream, Read read) {
     PictureParams params;
-    std::string_view duration;
+    if (!read(params.effect)) throw ConversionError(badParameters);
     stream.mark();
-    if (read(params.effect, &duration)) {
-        params.duration = duration;
-        return params;
+    if (stream.hasNextValue()) {
+        if (const std::optional<std::string_view> duration = stream.nextText(TokenType::number)) {
+            params.duration = *duration;
+            return params;
+        }
     }
     stream.reset();
-    if (!read(params.effect, nullptr)) throw ConversionError(badParameters);
     return params;
 }
 
@@ -87,11 +88,8 @@ std::optional<std::string_view> effectDuration(const ForwardRun& run, std::strin
 
 talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
     std::string_view file;
-    PictureParams params = readPictureParams(stream, [&](std::string_view& effect, std::string_view* duration) {
-        Param fileParam{TokenType::stringLiteral, &file};
-        Param effectParam{TokenType::number, &effect};
-        return duration ? readParams(stream, {fileParam, effectParam, {TokenType::number, duration}})
-                        : readParams(stream, {fileParam, effectParam});
+    PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
+        return readParams(stream, {{TokenType::stringLiteral, &file}, {TokenType::number, &effect}});
     });
     std::optional<std::string> seconds = pictureSeconds(run, params);
 
@@ -121,13 +119,10 @@ std::optional<std::string> readBackgroundColour(TokenStream& stream) {
 talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
     std::string_view position;
     std::string_view file;
-    PictureParams params = readPictureParams(stream, [&](std::string_view& effect, std::string_view* duration) {
-        Param positionParam{TokenType::symbol, &position};
-        Param fileParam{TokenType::stringLiteral, &file};
-        Param effectParam{TokenType::number, &effect};
-        return duration ? readParams(stream, {positionParam, fileParam, effectParam,
-                                              {TokenType::number, duration}})
-                        : readParams(stream, {positionParam, fileParam, effectParam});
+    PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
+        return readParams(stream, {{TokenType::symbol, &position},
+                                   {TokenType::stringLiteral, &file},
+                                   {TokenType::number, &effect}});
     });
     std::optional<std::size_t> layer = talebook::layerOfLetter(position);
     if (!layer) throw ConversionError(badPosition + std::string(position));
@@ -145,11 +140,8 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
 
 talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
     std::string_view position;
-    PictureParams params = readPictureParams(stream, [&](std::string_view& effect, std::string_view* duration) {
-        Param positionParam{TokenType::symbol, &position};
-        Param effectParam{TokenType::number, &effect};
-        return duration ? readParams(stream, {positionParam, effectParam, {TokenType::number, duration}})
-                        : readParams(stream, {positionParam, effectParam});
+    PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
+        return readParams(stream, {{TokenType::symbol, &position}, {TokenType::number, &effect}});
     });
     std::optional<std::size_t> layer = talebook::layerOfLetter(position);
     if (!layer && position != "a") throw ConversionError(badPosition + std::string(position));
