@@ -1,5 +1,6 @@
 #include "import/nscr/token.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +15,25 @@ namespace {
 
 // Byte classes are ASCII only: every byte of a multi-byte character is
 // 0x80 or above and so never a letter, digit or punctuation.
-bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isWordStart(char c) { return isLetter(c) || c == '_'; }
-bool isWordChar(char c) { return isWordStart(c) || isDigit(c); }
-bool isHexDigit(char c) {
+constexpr bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isWordStart(char c) { return isLetter(c) || c == '_'; }
+constexpr bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+// Words are read byte by byte, most of a line's bytes in commands: whether a
+// byte continues one is looked up rather than tested range by range.
+constexpr std::array<bool, 256> wordChars = [] {
+    std::array<bool, 256> table{};
+    for (unsigned b = 0; b < table.size(); ++b) {
+        const char c = static_cast<char>(b);
+        table[b] = isWordStart(c) || isDigit(c);
+    }
+    return table;
+}();
+bool isWordChar(char c) { return wordChars[static_cast<unsigned char>(c)]; }
 
 // Where the tokens go: the code bytes of LineTokens.
 class CodeOutput {
