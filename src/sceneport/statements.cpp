@@ -81,9 +81,20 @@ void selectStatement(TokenStream& stream, ForwardRun&, LineOutput& result) {
     });
 }
 
+// Every word of a line is looked up, and command words are short: their
+// length and first and last bytes tell the table's words apart well enough,
+// where a hash of every byte would cost more than the comparison it spares.
+struct CommandWordHash {
+    std::size_t operator()(std::string_view word) const {
+        if (word.empty()) return 0;
+        const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
+        return word.size() ^ (byte(word.front()) << 8) ^ (byte(word.back()) << 16);
+    }
+};
+
 // Command words are compared with letter case significant.
-const std::unordered_map<std::string_view, Statement>& statements() {
-    static const std::unordered_map<std::string_view, Statement> table = {
+const std::unordered_map<std::string_view, Statement, CommandWordHash>& statements() {
+    static const std::unordered_map<std::string_view, Statement, CommandWordHash> table = {
         {"bg", one<convertBg>},
         {"ld", one<convertLd>},
         {"cl", clStatement},
