@@ -203,8 +203,12 @@ private:
             }
             const std::uint32_t at = e * 256 + in[1];
             e = pairs[at];
-            if (e == unlearnt) e = pairs_[at] = learnPair(in[0], in[1]);
-            if (e == 0) return false;
+            // One test on the way of a known pair: an entry below 2 is a pair
+            // not learnt yet or one the system converter decodes.
+            if (e <= unlearnt) {
+                if (e == unlearnt) e = pairs_[at] = learnPair(in[0], in[1]);
+                if (e == 0) return false;
+            }
             std::memcpy(o, &e, 4);
             o += (e >> 24) & 0xF;
             // Two bytes but for a refused pair: known from the lead byte
