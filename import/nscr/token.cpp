@@ -401,25 +401,6 @@ void LineTokens::tokenize(std::string_view line) {
     line_ = line;
 }
 
-std::size_t LineTokens::endOf(std::size_t begin) const {
-    // Eight codes at a time, the first that is not zero found within its
-    // word: a token of a few bytes takes one step, a long text run few. No
-    // read passes the storage: a word is read from at most the end mark's
-    // offset, and a word of zeros ends before the mark, so the next word
-    // starts at most there too.
-    std::size_t i = begin + 1;
-    for (;;) {
-        std::uint64_t word;
-        std::memcpy(&word, codes_.data() + i, sizeof word);
-        if (word != 0) {
-            const int zeroBits =
-                std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word);
-            return i + static_cast<std::size_t>(zeroBits) / 8;
-        }
-        i += sizeof word;
-    }
-}
-
 bool isParameterType(TokenType type) {
     switch (type) {
     case TokenType::textRun:

@@ -1,7 +1,10 @@
 #pragma once
 // Cuts NScripter script lines into typed tokens. The tokenizer classifies
 // bytes only; it knows nothing about commands or documents.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -81,8 +84,25 @@ public:
     // The type of the token that starts at `begin`, an offset below end().
     TokenType typeAt(std::size_t begin) const { return static_cast<TokenType>(codes_[begin] - 1); }
     // Where the token that starts at `begin` ends: the next token's start or
-    // the line's end.
-    std::size_t endOf(std::size_t begin) const;
+    // the line's end. Here, to be inlined: it is asked for every token read.
+    std::size_t endOf(std::size_t begin) const {
+        // Eight codes at a time, the first that is not zero found within its
+        // word: a token of a few bytes takes one step, a long text run few.
+        // No read passes the storage: a word is read from at most the end
+        // mark's offset, and a word of zeros ends before the mark, so the
+        // next word starts at most there too.
+        std::size_t i = begin + 1;
+        for (;;) {
+            std::uint64_t word;
+            std::memcpy(&word, codes_.data() + i, sizeof word);
+            if (word != 0) {
+                const int zeroBits =
+                    std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word);
+                return i + static_cast<std::size_t>(zeroBits) / 8;
+            }
+            i += sizeof word;
+        }
+    }
     Token at(std::size_t begin) const {
         return Token{line_.substr(begin, endOf(begin) - begin), typeAt(begin)};
     }
