@@ -183,18 +183,25 @@ private:
 
     std::size_t step(std::size_t pos) {
         const char c = at(pos);
-        if (isTextModeMark(c) && (c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_)))) {
-            mark_ = c;
-            return textModeMark(pos);
-        }
-        // A line whose first mark is ">" is half-width text to its end (the
-        // engines that read English scripts write text lines so); a later
-        // ">" is a mark of the text.
-        if (c == '>' && mark_ == 0 && atHead()) {
-            mark_ = c;
-            return textModeMark(pos);
-        }
+        // Each case returns the token of its byte, or breaks for a byte of
+        // its kind that is a mark of the text after all.
         switch (c) {
+        case '`':
+        case '^':
+            if (c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_))) {
+                mark_ = c;
+                return textModeMark(pos);
+            }
+            break;
+        case '>':
+            // A line whose first mark is ">" is half-width text to its end
+            // (the engines that read English scripts write text lines so); a
+            // later ">" is a mark of the text.
+            if (mark_ == 0 && atHead()) {
+                mark_ = c;
+                return textModeMark(pos);
+            }
+            break;
         case ' ':
         case '\t':
             return emit(pos, skipWhile(pos, [](char b) { return b == ' ' || b == '\t'; }),
