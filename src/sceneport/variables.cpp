@@ -106,10 +106,13 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
     if (!written.empty() && written.front() == '%') {
         throw ConversionError("変数番号参照には対応していません");
     }
-    std::string_view index = nscr::lookupNumAlias(aliases, written);
+    // Alias names are words, which start with a letter or "_": a written
+    // number is never one, and is not looked up.
+    const bool writtenAsNumber = !written.empty() && written.front() >= '0' && written.front() <= '9';
+    std::string_view index = writtenAsNumber ? std::string_view() : nscr::lookupNumAlias(aliases, written);
     if (index.empty()) index = written;
 
-    std::int32_t number = common::toInt32(index);
+    const std::int32_t number = common::toInt32(index);
     std::string name = number < talebook::firstSystemVariable ? "save:" : "sys:";
     name += kind;
     name += index;
