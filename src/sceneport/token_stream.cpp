@@ -24,14 +24,7 @@ bool readOne(TokenStream& stream, const Param& param) {
 
 }  // namespace
 
-Token TokenStream::next() {
-    // Handlers must never read past the line: that is a fault of the line
-    // as far as the user is concerned, so it is reported like one.
-    if (!hasNext()) throw ConversionError(refusal::unexpectedLineEnd);
-    Token token = tokens_.at(position_);
-    position_ += token.text.size();
-    return token;
-}
+void TokenStream::throwLineEnd() { throw ConversionError(refusal::unexpectedLineEnd); }
 
 std::optional<std::string_view> TokenStream::nextText(TokenType kind) {
     return textAs(next(), kind);

@@ -42,7 +42,15 @@ public:
         : tokens_(tokens), aliases_(aliases) {}
 
     bool hasNext() const { return position_ < tokens_.end(); }
-    Token next();
+    // Here, to be inlined: every token of a line is read through it.
+    Token next() {
+        // Handlers must never read past the line: that is a fault of the
+        // line as far as the user is concerned, so it is reported like one.
+        if (!hasNext()) throwLineEnd();
+        const Token token = tokens_.at(position_);
+        position_ += token.text.size();
+        return token;
+    }
     // The current token without stepping past it; hasNext must hold.
     Token peek() const { return tokens_.at(position_); }
     // The current token's type; hasNext must hold.
@@ -75,6 +83,8 @@ public:
     std::string_view rest() const { return tokens_.line().substr(position_); }
 
 private:
+    [[noreturn]] static void throwLineEnd();
+
     const nscr::LineTokens& tokens_;
     const nscr::Aliases& aliases_;
     std::size_t position_ = 0;
