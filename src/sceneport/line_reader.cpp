@@ -6,15 +6,6 @@
 
 namespace sceneport {
 
-bool LineReader::next(std::string_view& line) {
-    while (index_ == lines_.size()) {
-        if (rest_.empty()) return false;
-        readPiece();
-    }
-    line = lines_[index_++];
-    return true;
-}
-
 std::size_t LineReader::pieceEnd() const {
     std::size_t i = pieceBytes;
     while (i < rest_.size() && rest_[i] != '\r' && rest_[i] != '\n') ++i;

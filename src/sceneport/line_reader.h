@@ -19,8 +19,16 @@ public:
     // `encoding`: the character set the script's bytes are decoded from.
     LineReader(std::string_view bytes, ScriptEncoding encoding) : rest_(bytes), encoding_(encoding) {}
 
-    // The next line; false once the script is over.
-    bool next(std::string_view& line);
+    // The next line; false once the script is over. Here, to be inlined: it
+    // is asked for every line, and mostly only hands out the next one.
+    bool next(std::string_view& line) {
+        while (index_ == lines_.size()) {
+            if (rest_.empty()) return false;
+            readPiece();
+        }
+        line = lines_[index_++];
+        return true;
+    }
 
 private:
     static constexpr std::size_t pieceBytes = std::size_t{1} << 18;
