@@ -30,9 +30,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A start tag as the reader met it.
+// A start tag as the reader met it. The name views the document text, which
+// outlasts every tag read from it.
 struct Tag {
-    std::string name;
+    std::string_view name;
     Attributes attributes;
 };
 

@@ -354,7 +354,7 @@ private:
         // again; it only ends the latest tag of its name at the level below,
         // which the inner level's end would otherwise find open.
         Level& level = levels_.back();
-        const std::string_view name = scanner_.tagName(item_.begin);
+        const std::string_view name = item_.tag.name;
         if (startAction()) {
             if (level.open) level.open->erase(name);
             return;
@@ -373,7 +373,7 @@ private:
     // that closes no open element, is ignored and never repeats an element.
     void onEndTag() {
         Level& level = levels_.back();
-        const std::string& name = item_.tag.name;
+        const std::string_view name = item_.tag.name;
         const OpenTag* later = level.open ? level.open->find(name) : nullptr;
         const bool ownName = name == scanner_.tagName(level.ownAt);
         if (later == nullptr && !ownName) return;
@@ -418,7 +418,7 @@ private:
     // change together.
     void endAction(const ClosedElement& element) {
         Level& level = levels_.back();
-        const std::string& name = item_.tag.name;
+        const std::string_view name = item_.tag.name;
         switch (level.kind) {
         case LevelKind::root: break;
         case LevelKind::head:

@@ -1,6 +1,7 @@
 #include "talebook/markup_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "talebook/document.h"
@@ -11,6 +12,31 @@ namespace {
 
 // Tag texts quoted in error messages are cut to this many bytes.
 constexpr std::size_t excerptLimit = 80;
+
+// The bytes that end a name: white space, "/", ">" and, where it stops
+// names, "=". A table, since the scanning asks it of every byte of a name.
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet nameStops(bool stopAtEquals) {
+    ByteSet stops{};
+    for (int c = 0; c < 256; ++c) stops[static_cast<std::size_t>(c)] = isSpace(static_cast<char>(c));
+    stops['/'] = true;
+    stops['>'] = true;
+    stops['='] = stopAtEquals;
+    return stops;
+}
+
+constexpr ByteSet elementNameStops = nameStops(false);
+constexpr ByteSet attributeNameStops = nameStops(true);
+
+// The bytes where the first look at an attribute value stops: its closing
+// double quote, or the "&" of a reference to decode.
+constexpr ByteSet valueStops = [] {
+    ByteSet stops{};
+    stops['"'] = true;
+    stops['&'] = true;
+    return stops;
+}();
 
 }  // namespace
 
@@ -87,10 +113,8 @@ std::size_t Scanner::skipSpace(std::size_t i) const {
 }
 
 std::size_t Scanner::scanName(std::size_t i, bool stopAtEquals) const {
-    for (; i < text_.size(); ++i) {
-        const char c = text_[i];
-        if (isSpace(c) || c == '/' || c == '>' || (stopAtEquals && c == '=')) break;
-    }
+    const ByteSet& stops = stopAtEquals ? attributeNameStops : elementNameStops;
+    while (i < text_.size() && !stops[static_cast<unsigned char>(text_[i])]) ++i;
     return i;
 }
 
@@ -107,7 +131,7 @@ void Scanner::readTag(Item& item) {
         needMore(i);
         failTag("tag without element name", i);
     }
-    item.tag.name.assign(text_.substr(i, nameEnd - i));
+    item.tag.name = text_.substr(i, nameEnd - i);
     item.tag.attributes.clear();
     i = skipSpace(nameEnd);
     for (;;) {
@@ -139,9 +163,22 @@ std::size_t Scanner::readAttribute(std::size_t i, Attributes& attributes) {
     i = skipSpace(i + 1);
     needMore(i);
     if (text_[i] != '"') failTag("attribute value not in double quotes", i);
-    std::size_t close = findByte(text_, i + 1, '"');
+    // Most values are short and hold no reference: one pass finds their end
+    // and shows that they are their own decoding.
+    std::size_t close = i + 1;
+    while (close < text_.size() && !valueStops[static_cast<unsigned char>(text_[close])]) ++close;
+    const bool hasReference = close < text_.size() && text_[close] == '&';
+    if (hasReference) close = findByte(text_, close, '"');
     needMore(close);
-    attributes.set(name, decodeValue(text_.substr(i + 1, close - i - 1)));
+    const std::string_view written = text_.substr(i + 1, close - i - 1);
+    // Filled in place: a map filled tag after tag keeps its strings.
+    std::string& value = attributes[name];
+    if (hasReference) {
+        value.clear();
+        appendDecodedValue(value, written);
+    } else {
+        value.assign(written);
+    }
     return skipSpace(close + 1);
 }
 

@@ -10,7 +10,7 @@ namespace talebook {
 
 // TAB, LF, VT, FF, CR and space. Inline: the scanning asks it of every byte
 // of a tag.
-inline bool isSpace(char c) {
+constexpr bool isSpace(char c) {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
 }
 

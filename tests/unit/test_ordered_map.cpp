@@ -58,4 +58,24 @@ TEST(OrderedMap, InitializerListKeepsTheLastValueOfARepeatedKey) {
     EXPECT_EQ(entriesOf(map), (Entries{{"b", "3"}, {"a", "2"}}));
 }
 
+// Filling values in place: a new key goes at the end with an empty value, an
+// existing one gives its stored value; after a clear, the keys set again are
+// all the map holds, whatever it held before.
+TEST(OrderedMap, ValuesFilledInPlace) {
+    common::OrderedMap map;
+    map["b"] = "a value longer than the short string size";
+    map["a"] += "1";
+    map["b"] += "!";
+    EXPECT_EQ(entriesOf(map), (Entries{{"b", "a value longer than the short string size!"}, {"a", "1"}}));
+
+    map.clear();
+    EXPECT_EQ(map["b"], "");
+    map["b"] = "2";
+    EXPECT_EQ(entriesOf(map), (Entries{{"b", "2"}}));
+    EXPECT_EQ(map.find("a"), nullptr);
+    map.set("c", "3");
+    EXPECT_EQ(map["a"], "");
+    EXPECT_EQ(entriesOf(map), (Entries{{"b", "2"}, {"c", "3"}, {"a", ""}}));
+}
+
 }  // namespace

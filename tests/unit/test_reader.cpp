@@ -167,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "tb_stopbgm; tb_close; tb_stop_allse"},
         CommandsCase{"AttributeValuesDecoded", "<img src=\"a&amp;b&#x41;&unknown;&\" alt=\"\" />",
                      "img src=\"a&bA&unknown;&\" alt=\"\""},
+        // The storage of one tag's attributes serves the next: a tag with
+        // fewer or shorter attributes keeps nothing of the one before.
+        CommandsCase{"TagsReadAfterLongerTags",
+                     "<a href=\"#a-label-longer-than-sixteen\" cond=\"x &amp; y\">t</a><a href=\"#s\">u</a>"
+                     "<p title=\"a title longer than sixteen\" id=\"p\"><br /></p>",
+                     "Text(t); a href=\"#a-label-longer-than-sixteen\" cond=\"x & y\" (t); Text(u); a href=\"#s\" (u); p[br]"},
         CommandsCase{"AttributeSyntaxVariants", "<img src = \"a\"id=\"1\"\r\nsrc=\"b\"/><br\t/>", "img src=\"b\" id=\"1\"; br"},
         CommandsCase{"SingleQuoteInsideValue", "<img src=\"it's\" />", "img src=\"it's\""},
         CommandsCase{"CommentCdataAndDeclarationSkipped",
