@@ -321,12 +321,16 @@ void TB2NSVisitor::visit(const talebook::TBStopbgm&) {
     continuing_ = false;
 }
 
+// The visits below look each attribute up once and build their line in the
+// storage kept for lines: a document holds a great many of these commands.
+
 void TB2NSVisitor::visit(const talebook::Img& command) {
-    const std::string src = stringLiteral(valueOr(command.src()));
-    if (command.id() == "bg")
-        addLine("bg " + src + ",1");
-    else
-        addLine("ld " + positionLetter(command.id()) + "," + src + ",1");
+    const std::optional<std::string_view> id = command.id();
+    if (id == "bg") line_.assign("bg ");
+    else line_.assign("ld ").append(positionLetter(id)).push_back(',');
+    appendStringLiteral(line_, valueOr(command.src()));
+    line_.append(",1");
+    addLine(line_);
     continuing_ = false;
 }
 
@@ -342,29 +346,35 @@ int waitMilliseconds(std::string_view seconds) {
 }  // namespace
 
 void TB2NSVisitor::visit(const talebook::Fg& command) {
-    const std::string effect =
-        present(command.time()) ? "10," + std::to_string(waitMilliseconds(*command.time())) : "1";
-    if (command.id() == "bg") {
-        addLine("bg " + stringLiteral(valueOr(command.src())) + "," + effect);
+    const std::optional<std::string_view> time = command.time();
+    const std::string effect = present(time) ? "10," + std::to_string(waitMilliseconds(*time)) : "1";
+    const std::optional<std::string_view> id = command.id();
+    const std::optional<std::string_view> src = command.src();
+    if (id == "bg") {
+        line_.assign("bg ");
+        appendStringLiteral(line_, valueOr(src));
+        line_.append(",").append(effect);
+        addLine(line_);
         continuing_ = false;
         return;
     }
     std::string letter;
     if (command.hasPos()) {
-        letter = yokoLetter(command.yokoPos());
-        if (!pictureRow_) pictureRow_ = static_cast<std::size_t>(command.yokoPos() - 1) / talebook::layerLetters.size();
+        const std::int32_t yokoPos = command.yokoPos();
+        letter = yokoLetter(yokoPos);
+        if (!pictureRow_) pictureRow_ = static_cast<std::size_t>(yokoPos - 1) / talebook::layerLetters.size();
     }
-    else if (present(command.id()))
-        letter = positionLetter(command.id());
+    else if (present(id))
+        letter = positionLetter(id);
     else
         throw std::runtime_error("位置を特定できません");
-    if (present(command.src())) {
+    if (present(src)) {
         line_.assign("ld ").append(letter).push_back(',');
-        appendStringLiteral(line_, *command.src());
-        line_.append(",").append(effect);
+        appendStringLiteral(line_, *src);
     } else {
-        line_.assign("cl ").append(letter).append(",").append(effect);
+        line_.assign("cl ").append(letter);
     }
+    line_.append(",").append(effect);
     addLine(line_);
     continuing_ = false;
 }
@@ -372,19 +382,22 @@ void TB2NSVisitor::visit(const talebook::Fg& command) {
 void TB2NSVisitor::visit(const talebook::Audio& command) {
     const std::string_view id = valueOr(command.id());
     const std::string_view src = valueOr(command.src());
-    const std::string quoted = stringLiteral(src);
     const bool loop = command.loop();
     bool music = id == "bgm";
     if (id.empty()) {
         if (src.size() <= 4) throw std::runtime_error("ファイル名が不正です");
         music = src.ends_with(".mp3");
     }
-    if (music)
-        addLine((loop ? "bgm " : "bgmonce ") + quoted);
-    else if (id.empty())
-        addLine((loop ? "waveloop " : "wave ") + quoted);
-    else
-        addLine((loop ? "dwaveloop " : "dwave ") + channelNumber(id) + "," + quoted);
+    if (music) {
+        line_.assign(loop ? "bgm " : "bgmonce ");
+    } else if (id.empty()) {
+        line_.assign(loop ? "waveloop " : "wave ");
+    } else {
+        const std::string channel = channelNumber(id);
+        line_.assign(loop ? "dwaveloop " : "dwave ").append(channel).push_back(',');
+    }
+    appendStringLiteral(line_, src);
+    addLine(line_);
     continuing_ = false;
 }
 
@@ -405,11 +418,10 @@ std::string TB2NSVisitor::channelNumber(std::string_view id) {
 }
 
 void TB2NSVisitor::visit(const talebook::Br& command) {
-    if (present(command.id())) {
-        if (!isScriptName(*command.id())) notConvertible("label", *command.id());
-        std::string label = "*";
-        label += *command.id();
-        addLine(label);
+    if (const std::optional<std::string_view> id = command.id(); present(id)) {
+        if (!isScriptName(*id)) notConvertible("label", *id);
+        line_.assign(1, '*').append(*id);
+        addLine(line_);
     }
     // The break is the end of the text line that is open, if any.
     continuing_ = false;
@@ -640,8 +652,8 @@ void TB2NSVisitor::addChoice(const talebook::A& link) {
 
 void TB2NSVisitor::visit(const talebook::A& command) {
     const std::string_view label = labelReference(command.href());
-    if (present(command.cond())) {
-        std::string condition(*command.cond());
+    if (const std::optional<std::string_view> cond = command.cond(); present(cond)) {
+        std::string condition(*cond);
         replaceAll(condition, "＞", ">");
         replaceAll(condition, "＜", "<");
         const bool strings = isStringExpression(condition);
@@ -650,7 +662,7 @@ void TB2NSVisitor::visit(const talebook::A& command) {
         // The document writes string literals in single quotes, the engine
         // reads them in double quotes.
         replaceAll(condition, "'", "\"");
-        requireExpression(condition, conditionCharacters, strings, "condition", *command.cond());
+        requireExpression(condition, conditionCharacters, strings, "condition", *cond);
         line_.assign("if ").append(condition).append(" goto *").append(label);
     } else {
         line_.assign("goto *").append(label);
@@ -668,21 +680,24 @@ void TB2NSVisitor::visit(const talebook::TBWait& command) {
     // A wait inside a text line stays inside it, as the text control the
     // forward conversion reads as this wait; the text after it starts again
     // with its own backquote, so that its digits do not join the time.
-    if (present(command.time()) && continuing_ && lineHead_ != LineHead::open) {
-        std::string wait = "!w" + std::to_string(waitMilliseconds(*command.time()));
+    const std::optional<std::string_view> time = command.time();
+    if (present(time) && continuing_ && lineHead_ != LineHead::open) {
+        std::string wait = "!w" + std::to_string(waitMilliseconds(*time));
         leaveHalfWidthText(wait);
         appendText(wait);
         return;
     }
-    if (present(command.time()))
-        addLine("wait " + std::to_string(waitMilliseconds(*command.time())));
+    if (present(time))
+        addLine("wait " + std::to_string(waitMilliseconds(*time)));
     else
         addLine("lrclick");
     continuing_ = false;
 }
 
 void TB2NSVisitor::visit(const talebook::Video& command) {
-    addLine("movie " + stringLiteral(valueOr(command.src())));
+    line_.assign("movie ");
+    appendStringLiteral(line_, valueOr(command.src()));
+    addLine(line_);
     continuing_ = false;
 }
 
@@ -702,12 +717,13 @@ void TB2NSVisitor::visit(const talebook::TBLet& command) {
     }
     std::string variable;
     std::string value;
-    if (command.calc() && isStringExpression(text)) {
+    const bool calc = command.calc();
+    if (calc && isStringExpression(text)) {
         variable = variables_.variableReference(name, '$');
         value = variables_.toStringVariables(text);
         replaceAll(value, "'", "\"");
         requireExpression(value, "+", true, "string value", text);
-    } else if (command.calc()) {
+    } else if (calc) {
         variable = variables_.variableReference(name, '%');
         value = variables_.toNumberVariables(text);
         requireExpression(value, numberCharacters, false, "number value", text);
@@ -719,7 +735,8 @@ void TB2NSVisitor::visit(const talebook::TBLet& command) {
         else requireExpression(value, "+", true, "string value", text);
     }
     if (variable.empty()) notConvertible("variable", name);
-    addLine("mov " + variable + "," + value);
+    line_.assign("mov ").append(variable).append(",").append(value);
+    addLine(line_);
     continuing_ = false;
 }
 
@@ -745,11 +762,15 @@ void TB2NSVisitor::visit(const talebook::Input& command) {
         maxLength = maxLengthAlias_;
     }
     numAliases_.set(zenkakuAlias_, "0");
-    const std::string name = variables_.variableReference(valueOr(command.name()), '$');
-    if (name.empty()) notConvertible("variable", valueOr(command.name()));
-    const std::string title = stringLiteral(valueOr(command.title()));
-    const std::string placeholder = stringLiteral(valueOr(command.placeholder()));
-    addLine("input " + name + "," + title + "," + placeholder + "," + maxLength + "," + zenkakuAlias_);
+    const std::string_view variable = valueOr(command.name());
+    const std::string name = variables_.variableReference(variable, '$');
+    if (name.empty()) notConvertible("variable", variable);
+    line_.assign("input ").append(name).push_back(',');
+    appendStringLiteral(line_, valueOr(command.title()));
+    line_.push_back(',');
+    appendStringLiteral(line_, valueOr(command.placeholder()));
+    line_.append(",").append(maxLength).append(",").append(zenkakuAlias_);
+    addLine(line_);
     continuing_ = false;
 }
 
