@@ -23,9 +23,17 @@ std::string_view untilNul(std::string_view text) {
     return nul ? text.substr(0, static_cast<const char*>(nul) - text.data()) : text;
 }
 
+// Eight bytes are looked at at once: most lines of a script and of a
+// document's commands are ASCII from end to end.
 bool isAscii(std::string_view text) {
-    for (unsigned char byte : text)
-        if (byte >= 0x80) return false;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & highBits) != 0) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     return true;
 }
 
