@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <memory>
-#include <typeinfo>
 
 #include "talebook/commands.h"
 
@@ -21,9 +20,8 @@ std::string placeholder(std::string_view start, std::string_view index, std::str
 }  // namespace
 
 bool CompactTextCommands::add(const talebook::Command& command) {
-    const std::type_info& type = typeid(command);
-    if (type == typeid(talebook::Text)) {
-        std::string_view text = static_cast<const talebook::Text&>(command).text();
+    if (const auto* textCommand = talebook::commandAs<talebook::Text>(command)) {
+        const std::string_view text = textCommand->text();
         if (text.ends_with(placeholderEnd)) {
             for (std::size_t i = 0; i < std::size(placeholderStarts); ++i) {
                 const std::string_view start = placeholderStarts[i];
@@ -37,12 +35,11 @@ bool CompactTextCommands::add(const talebook::Command& command) {
         appendPart(text);
         return true;
     }
-    if (type == typeid(talebook::Ruby)) {
-        const auto& ruby = static_cast<const talebook::Ruby&>(command);
-        if (ruby.parens.size() != 2 || ruby.parens[0] != "(" || ruby.parens[1] != ")") return false;
+    if (const auto* ruby = talebook::commandAs<talebook::Ruby>(command)) {
+        if (ruby->parens.size() != 2 || ruby->parens[0] != "(" || ruby->parens[1] != ")") return false;
         bytes_ += static_cast<char>(rubyKind);
-        appendPart(ruby.base);
-        appendPart(ruby.reading);
+        appendPart(ruby->base);
+        appendPart(ruby->reading);
         return true;
     }
     return false;

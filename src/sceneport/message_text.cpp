@@ -57,7 +57,7 @@ void appendText(std::string_view text, CommandList& result) {
     std::size_t blanks = 0;
     while (blanks < text.size() && isBlank(text[blanks])) ++blanks;
     if (blanks > 0 && !result.empty()) {
-        if (const auto* previous = dynamic_cast<const talebook::Text*>(result.back().get())) {
+        if (const auto* previous = talebook::commandAs<talebook::Text>(*result.back())) {
             result.back() = std::make_shared<talebook::Text>(previous->text() + std::string(text.substr(0, blanks)));
             text.remove_prefix(blanks);
             blanks = 0;

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 
 #include "sceneport/definition.h"
@@ -21,14 +20,15 @@ using talebook::CommandList;
 using talebook::CommandPtr;
 
 bool isTextOrRuby(const CommandPtr& command) {
-    const talebook::Command& held = *command;
-    const std::type_info& type = typeid(held);
-    return type == typeid(talebook::Text) || type == typeid(talebook::Ruby);
+    const talebook::CommandKind kind = command->kind();
+    return kind == talebook::CommandKind::text || kind == talebook::CommandKind::ruby;
 }
+
+bool isNav(const CommandPtr& command) { return command->kind() == talebook::CommandKind::nav; }
 
 // The break that ends a text line (a label's break carries an id).
 bool isLineBreak(const CommandPtr& command) {
-    const auto* br = dynamic_cast<const talebook::Br*>(command.get());
+    const auto* br = talebook::commandAs<talebook::Br>(*command);
     return br && br->attributes.empty();
 }
 
@@ -42,9 +42,9 @@ public:
     void forEachPiece(const std::function<void(std::string_view)>& take) const override {
         compact_.forEachTitlePiece(take);
         for (const auto& command : commands_) {
-            if (const auto* text = dynamic_cast<const talebook::Text*>(command.get())) {
+            if (const auto* text = talebook::commandAs<talebook::Text>(*command)) {
                 take(text->text());
-            } else if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
+            } else if (const auto* ruby = talebook::commandAs<talebook::Ruby>(*command)) {
                 take(CompactTextCommands::rubyTitleStart);
                 take(ruby->base);
                 take(CompactTextCommands::rubyTitleMiddle);
@@ -71,7 +71,7 @@ public:
             commands.front() = std::move(commands.back());
             commands.resize(1);
         }
-        if (commands.front()->elementName() == "nav") static_cast<talebook::Nav&>(*commands.front()).links.clear();
+        if (isNav(commands.front())) static_cast<talebook::Nav&>(*commands.front()).links.clear();
     }
 };
 
@@ -192,7 +192,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
     if (!current_.handedOver && current_.compact.empty() && !commands.empty() &&
-        commands.front()->elementName() == "nav") {
+        isNav(commands.front())) {
         if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
     } else {
         addPrevious();
@@ -223,7 +223,7 @@ void ScriptWalker::offer(CommandList& commands) {
         }
         closeChoices(commands);  // a command after the block: it is complete
     } else if (!current_.handedOver && current_.compact.empty() && commands.size() == 1 &&
-               commands.front()->elementName() == "nav") {
+               isNav(commands.front())) {
         auto& nav = static_cast<talebook::Nav&>(*commands.front());
         if (nav.links.size() < batch) return;
         // A long choice block that starts the line settles its heading now,
@@ -237,7 +237,7 @@ void ScriptWalker::offer(CommandList& commands) {
         return;
     }
     if (commands.size() < batch) return;
-    if (!current_.handedOver && current_.compact.empty() && commands.front()->elementName() == "nav") {
+    if (!current_.handedOver && current_.compact.empty() && isNav(commands.front())) {
         // A choice block that starts a long line settles its heading now
         // (from the line before and the caption before the line, as at the
         // line's end): the line is no heading, and its commands go on.

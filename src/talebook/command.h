@@ -64,9 +64,15 @@ public:
     virtual std::string& startIndentedLine(unsigned indent);
 };
 
+// The kinds of command the forward walk tells apart on every line it holds
+// back: asking the command is a call, where a cast walks the class hierarchy.
+enum class CommandKind { text, ruby, br, nav, other };
+
 class Command {
 public:
     virtual ~Command() = default;
+    // `other` for every class that does not name its own kind.
+    virtual CommandKind kind() const { return CommandKind::other; }
     // "" for commands written as bare text (Text, Blank).
     virtual std::string_view elementName() const = 0;
     virtual void accept(ContentsVisitor& visitor) const = 0;
@@ -81,6 +87,13 @@ public:
     // a writer can make room for a long one at once; 0 for the others.
     virtual std::size_t leastWrittenBytes() const { return 0; }
 };
+
+// The command as a T when it is of T's kind (T is a class that names one),
+// else null.
+template <class T>
+const T* commandAs(const Command& command) {
+    return command.kind() == T::commandKind ? static_cast<const T*>(&command) : nullptr;
+}
 
 // A command written as exactly one element in compact form.
 class InlineCommand : public Command {

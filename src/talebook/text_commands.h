@@ -14,6 +14,8 @@ namespace talebook {
 // Plain text, written with "&", "<" and ">" as references.
 class Text final : public CommandOf<Text, "", Command> {
 public:
+    static constexpr CommandKind commandKind = CommandKind::text;
+    CommandKind kind() const override { return commandKind; }
     // Leading white space (TAB, LF, VT, FF, CR, space) is removed.
     explicit Text(std::string_view text);
     void writeLines(LineWriter& writer, unsigned indent) const override;
@@ -29,6 +31,8 @@ private:
 // written as empty texts. The parts are plain text, written as Text's is.
 class Ruby final : public CommandOf<Ruby, "ruby", Command> {
 public:
+    static constexpr CommandKind commandKind = CommandKind::ruby;
+    CommandKind kind() const override { return commandKind; }
     std::string base;
     std::vector<std::string> parens;
     std::string reading;

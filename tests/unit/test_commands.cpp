@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "talebook/commands.h"
@@ -140,20 +141,32 @@ TEST(Commands, IndentIsHalfTheValueInTabs) {
     EXPECT_EQ(indentString(0), "");
 }
 
-TEST(Commands, ElementNames) {
-    const std::pair<CommandPtr, std::string_view> cases[] = {
-        {std::make_shared<TBStopbgm>(), "tb_stopbgm"}, {std::make_shared<P>(), "p"},
-        {Img::create({}), "img"},                       {Fg::create({}), "fg"},
-        {Audio::create({}), "audio"},                   {std::make_shared<Br>(), "br"},
-        {std::make_shared<Text>("t"), ""},              {std::make_shared<Nav>(), "nav"},
-        {H1::create({}, ""), "h1"},                     {A::create({}), "a"},
-        {Ruby::create("", ""), "ruby"},                 {std::make_shared<TBClose>(), "tb_close"},
-        {TBWait::create({}), "tb_wait"},                {Video::create({}), "video"},
-        {TBLet::create({}), "tb_let"},                  {TBTrace::fromTag({}), "tb_trace"},
-        {std::make_shared<TBNop>(), "tb_nop"},          {std::make_shared<TBStopAllse>(), "tb_stop_allse"},
-        {Input::create({}), "input"},                   {std::make_shared<Blank>(), ""},
+TEST(Commands, ElementNamesAndKinds) {
+    using enum CommandKind;
+    const std::tuple<CommandPtr, std::string_view, CommandKind> cases[] = {
+        {std::make_shared<TBStopbgm>(), "tb_stopbgm", other}, {std::make_shared<P>(), "p", other},
+        {Img::create({}), "img", other},                       {Fg::create({}), "fg", other},
+        {Audio::create({}), "audio", other},                   {std::make_shared<Br>(), "br", br},
+        {Br::create({{"id", "l"}}), "br", br},                 {std::make_shared<Text>("t"), "", text},
+        {std::make_shared<Nav>(), "nav", nav},                 {H1::create({}, ""), "h1", other},
+        {A::create({}), "a", other},                           {Ruby::create("", ""), "ruby", ruby},
+        {std::make_shared<TBClose>(), "tb_close", other},      {TBWait::create({}), "tb_wait", other},
+        {Video::create({}), "video", other},                   {TBLet::create({}), "tb_let", other},
+        {TBTrace::fromTag({}), "tb_trace", other},             {std::make_shared<TBNop>(), "tb_nop", other},
+        {std::make_shared<TBStopAllse>(), "tb_stop_allse", other}, {Input::create({}), "input", other},
+        {std::make_shared<Blank>(), "", other},
     };
-    for (const auto& [command, name] : cases) EXPECT_EQ(command->elementName(), name);
+    for (const auto& [command, name, kind] : cases) {
+        EXPECT_EQ(command->elementName(), name);
+        EXPECT_EQ(command->kind(), kind) << name;
+        // commandAs finds a command of its class and no other.
+        EXPECT_EQ(commandAs<Text>(*command) != nullptr, kind == text) << name;
+        EXPECT_EQ(commandAs<Ruby>(*command) != nullptr, kind == ruby) << name;
+        EXPECT_EQ(commandAs<Br>(*command) != nullptr, kind == br) << name;
+        EXPECT_EQ(commandAs<Nav>(*command) != nullptr, kind == nav) << name;
+    }
+    const auto text = std::make_shared<Text>("t");
+    EXPECT_EQ(commandAs<Text>(*text), text.get());
 }
 
 TEST(Commands, NestedCommandsDoubleTheIndent) {
