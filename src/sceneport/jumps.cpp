@@ -50,7 +50,7 @@ talebook::CommandPtr makeLink(std::string_view label, std::optional<std::string>
     Attributes attributes;
     attributes.set("href", labelHref(label));
     if (condition && !condition->empty()) attributes.set("cond", std::move(*condition));
-    return talebook::A::create(attributes);
+    return talebook::A::create(std::move(attributes));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace talebook {
 namespace {
 
 constexpr std::string_view newLine = "\r\n";
+// A line end and the TABs that start the next line: the document's one and
+// the indentation of the usual depths.
+constexpr std::string_view lineStart = "\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 // The body is written at indent value 2, the contents' commands at 2 × 2.
 constexpr unsigned bodyIndent = 2;
 // A rough size of one written command, so that the text is rarely moved.
@@ -23,23 +26,31 @@ class DocumentWriter::Lines final : public LineWriter {
 public:
     explicit Lines(std::string& out) : out_(out) {}
 
-    std::string& startLine() override {
+    std::string& startLine() override { return startIndentedLine(0); }
+
+    // A continuing line takes no indentation: it loses its leading white
+    // space anyway.
+    std::string& startIndentedLine(unsigned indent) override {
         stripGluedStart();
         if (glueNext_) {
             glueNext_ = false;
             gluedFrom_ = out_.size();
             return out_;
         }
-        endLine();
-        out_ += '\t';
+        // The open line's end, the document's TAB and the indentation are
+        // appended at once, cut from one constant, for all but deep
+        // indentation: an append costs about as much for one byte as for
+        // a dozen.
+        const std::size_t from = open_ ? 0 : newLine.size();
+        const std::size_t tabs = 1 + indent / 2;
+        if (tabs <= lineStart.size() - newLine.size()) {
+            out_.append(lineStart.substr(from, newLine.size() - from + tabs));
+        } else {
+            out_.append(lineStart.substr(from, newLine.size() - from));
+            out_.append(tabs, '\t');
+        }
         open_ = true;
         return out_;
-    }
-
-    std::string& startIndentedLine(unsigned indent) override {
-        std::string& line = startLine();
-        if (gluedFrom_ == std::string::npos) appendIndent(line, indent);
-        return line;
     }
 
     // The next command's first line goes onto the open line.

@@ -10,23 +10,31 @@
 namespace talebook {
 namespace {
 
-constexpr std::array<std::string_view, 16> commandAttributeOrder{
-    "title", "loop", "src",      "text", "time", "calc",  "maxlength", "cond",
-    "tate_pos", "autoplay", "yoko_pos", "href", "name", "id", "album", "placeholder"};
+// The names of command elements in their written order, each as it is
+// written before its value, so that an attribute's start is one append.
+constexpr std::array<std::string_view, 16> commandAttributeStarts{
+    " title=\"",    " loop=\"",     " src=\"",      " text=\"", " time=\"", " calc=\"",
+    " maxlength=\"", " cond=\"",     " tate_pos=\"", " autoplay=\"", " yoko_pos=\"", " href=\"",
+    " name=\"",     " id=\"",       " album=\"",    " placeholder=\""};
 
-// The place among commandAttributeOrder[first, last) of a name of `length`
+constexpr std::string_view listedName(std::size_t rank) {
+    const std::string_view start = commandAttributeStarts[rank];
+    return start.substr(1, start.size() - 3);
+}
+
+// The place among the listed names [first, last) of a name of `length`
 // bytes. Comparing a known number of bytes takes a load and a compare where
 // a comparison of any length calls the library.
 template <std::size_t length>
 std::size_t rankOfLength(std::string_view name, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-        const std::string_view listed = commandAttributeOrder[i];
+        const std::string_view listed = listedName(i);
         if (listed.size() == length && std::memcmp(listed.data(), name.data(), length) == 0) return i;
     }
-    return commandAttributeOrder.size();
+    return commandAttributeStarts.size();
 }
 
-// The place of the name in commandAttributeOrder; names are told apart by
+// The place of the name among the listed names; names are told apart by
 // their length first, since every element written asks for each attribute.
 std::size_t commandAttributeRank(std::string_view name) {
     switch (name.size()) {
@@ -37,7 +45,7 @@ std::size_t commandAttributeRank(std::string_view name) {
     case 8: return rankOfLength<8>(name, 8, 11);     // tate_pos autoplay yoko_pos
     case 9: return rankOfLength<9>(name, 6, 7);      // maxlength
     case 11: return rankOfLength<11>(name, 15, 16);  // placeholder
-    default: return commandAttributeOrder.size();
+    default: return commandAttributeStarts.size();
     }
 }
 
@@ -153,13 +161,17 @@ bool isNonCharacterAt(std::string_view text, std::size_t i) {
 // tested at once, with one branch for the eight.
 std::size_t nextSpecial(std::string_view text, std::size_t from, const SpecialBytes& special) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto anyOfEight = [&](std::size_t at) {
+        const unsigned char* b = bytes + at;
+        return special[b[0]] | special[b[1]] | special[b[2]] | special[b[3]] | special[b[4]] | special[b[5]] |
+               special[b[6]] | special[b[7]];
+    };
     std::size_t i = from;
-    for (; i + 8 <= text.size(); i += 8) {
-        const unsigned char* b = bytes + i;
-        if (special[b[0]] | special[b[1]] | special[b[2]] | special[b[3]] | special[b[4]] | special[b[5]] |
-            special[b[6]] | special[b[7]])
-            break;
-    }
+    for (; i + 8 <= text.size(); i += 8)
+        if (anyOfEight(i)) break;
+    // Fewer than eight bytes left, none of them special: the eight that end
+    // the text are tested at once (some a second time) instead of one by one.
+    if (i + 8 > text.size() && text.size() >= from + 8 && !anyOfEight(text.size() - 8)) return text.size();
     while (i < text.size() && !special[bytes[i]]) ++i;
     return i;
 }
@@ -246,19 +258,28 @@ void appendDecodedValue(std::string& out, std::string_view value) {
     out.append(value, start);
 }
 
+namespace {
+
+// The escaped value and its closing quote, after the attribute's start.
+void appendAttributeValue(std::string& out, std::string_view value) {
+    appendEscaped(out, value, attributeBytes);
+    out += '"';
+}
+
+}  // namespace
+
 void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
     out += name;
     out += "=\"";
-    appendEscaped(out, value, attributeBytes);
-    out += '"';
+    appendAttributeValue(out, value);
 }
 
 void appendCommandAttributes(std::string& out, const Attributes& attributes) {
     // Each name occurs once, so the listed ones fall into fixed slots; a bit
     // for each filled slot lets the writing visit only those (an element has
     // a few), in order. Only those are read, so the slots need no clearing.
-    std::array<const Attributes::Entry*, commandAttributeOrder.size()> listed;
+    std::array<const Attributes::Entry*, commandAttributeStarts.size()> listed;
     std::uint32_t filled = 0;
     bool anyOther = false;
     for (const auto& entry : attributes) {
@@ -271,8 +292,9 @@ void appendCommandAttributes(std::string& out, const Attributes& attributes) {
         }
     }
     for (; filled != 0; filled &= filled - 1) {
-        const Attributes::Entry* entry = listed[static_cast<std::size_t>(std::countr_zero(filled))];
-        appendAttribute(out, entry->first, entry->second);
+        const auto rank = static_cast<std::size_t>(std::countr_zero(filled));
+        out += commandAttributeStarts[rank];
+        appendAttributeValue(out, listed[rank]->second);
     }
     if (!anyOther) return;
     for (const auto& [name, value] : attributes)

@@ -1,13 +1,14 @@
 #include "talebook/nav.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "talebook/command_forms.h"
 
 namespace talebook {
 
-std::shared_ptr<H1> H1::create(const Attributes& attributes, std::string text) {
-    auto heading = AttributeCommandOf::create(attributes);
+std::shared_ptr<H1> H1::create(Attributes attributes, std::string text) {
+    auto heading = AttributeCommandOf::create(std::move(attributes));
     heading->setText(std::move(text));
     return heading;
 }
@@ -15,8 +16,8 @@ std::shared_ptr<H1> H1::fromElement(const Tag& tag, std::string text) { return c
 void H1::appendCompact(std::string& out) const { appendElementWithText(out, elementName(), &attributes, text_); }
 void H1::accept(ContentsVisitor&) const { throw std::runtime_error("Can not accept."); }
 
-std::shared_ptr<A> A::create(const Attributes& attributes, std::string text) {
-    auto link = AttributeCommandOf::create(attributes);
+std::shared_ptr<A> A::create(Attributes attributes, std::string text) {
+    auto link = AttributeCommandOf::create(std::move(attributes));
     link->setText(std::move(text));
     return link;
 }

@@ -14,7 +14,7 @@ namespace talebook {
 
 class H1 final : public AttributeCommandOf<H1, "h1"> {
 public:
-    static std::shared_ptr<H1> create(const Attributes& attributes, std::string text);
+    static std::shared_ptr<H1> create(Attributes attributes, std::string text);
     static std::shared_ptr<H1> fromElement(const Tag& tag, std::string text);
     void appendCompact(std::string& out) const override;
     // Raises "Can not accept.": a heading is read through its Nav.
@@ -28,7 +28,7 @@ private:
 
 class A final : public AttributeCommandOf<A, "a"> {
 public:
-    static std::shared_ptr<A> create(const Attributes& attributes, std::string text = {});
+    static std::shared_ptr<A> create(Attributes attributes, std::string text = {});
     static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
     void appendCompact(std::string& out) const override;
     void setText(std::string text) { text_ = std::move(text); }

@@ -165,8 +165,8 @@ TEST(Commands, ElementNamesAndKinds) {
         EXPECT_EQ(commandAs<Br>(*command) != nullptr, kind == br) << name;
         EXPECT_EQ(commandAs<Nav>(*command) != nullptr, kind == nav) << name;
     }
-    const auto text = std::make_shared<Text>("t");
-    EXPECT_EQ(commandAs<Text>(*text), text.get());
+    const auto held = std::make_shared<Text>("t");
+    EXPECT_EQ(commandAs<Text>(*held), held.get());
 }
 
 TEST(Commands, NestedCommandsDoubleTheIndent) {
