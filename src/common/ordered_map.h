@@ -20,8 +20,10 @@ public:
     OrderedMap(std::initializer_list<Entry> entries);
     OrderedMap(const OrderedMap& other);
     OrderedMap& operator=(const OrderedMap& other);
-    OrderedMap(OrderedMap&&) noexcept = default;
-    OrderedMap& operator=(OrderedMap&&) noexcept = default;
+    // A map moved from is empty: its spare entries go with the storage, so
+    // its count must not stay behind.
+    OrderedMap(OrderedMap&& other) noexcept;
+    OrderedMap& operator=(OrderedMap&& other) noexcept;
 
     // Inserts the key at the end, or replaces the value of an existing key.
     void set(std::string_view key, std::string value);

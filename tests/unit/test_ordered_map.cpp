@@ -78,4 +78,28 @@ TEST(OrderedMap, ValuesFilledInPlace) {
     EXPECT_EQ(entriesOf(map), (Entries{{"b", "2"}, {"c", "3"}, {"a", ""}}));
 }
 
+// A tag's map is handed to a command and then read into again: the map it
+// was moved from must be empty and usable, whether small or indexed.
+TEST(OrderedMap, AMapMovedFromIsEmptyAndUsable) {
+    for (int entries : {2, 40}) {
+        common::OrderedMap from;
+        for (int i = 0; i < entries; ++i) from.set("key" + std::to_string(i), "value");
+        common::OrderedMap constructed(std::move(from));
+        EXPECT_EQ(constructed.size(), static_cast<std::size_t>(entries));
+        EXPECT_TRUE(from.empty());
+        EXPECT_EQ(from.begin(), from.end());
+        EXPECT_EQ(from.find("key1"), nullptr);
+        from.set("key1", "again");
+        EXPECT_EQ(entriesOf(from), (Entries{{"key1", "again"}}));
+
+        common::OrderedMap assigned;
+        assigned = std::move(constructed);
+        EXPECT_EQ(assigned.size(), static_cast<std::size_t>(entries));
+        EXPECT_TRUE(constructed.empty());
+        EXPECT_EQ(constructed.find("key0"), nullptr);
+        constructed["key0"] = "again";
+        EXPECT_EQ(entriesOf(constructed), (Entries{{"key0", "again"}}));
+    }
+}
+
 }  // namespace
