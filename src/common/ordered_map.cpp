@@ -38,21 +38,6 @@ OrderedMap& OrderedMap::operator=(const OrderedMap& other) {
     return *this;
 }
 
-OrderedMap::OrderedMap(OrderedMap&& other) noexcept
-    : entries_(std::move(other.entries_)), size_(std::exchange(other.size_, 0)), index_(std::move(other.index_)) {
-    other.entries_.clear();
-}
-
-OrderedMap& OrderedMap::operator=(OrderedMap&& other) noexcept {
-    if (this != &other) {
-        entries_ = std::move(other.entries_);
-        size_ = std::exchange(other.size_, 0);
-        index_ = std::move(other.index_);
-        other.entries_.clear();
-    }
-    return *this;
-}
-
 void OrderedMap::rebuildIndex() {
     index_.reset();
     if (size_ <= indexThreshold) return;

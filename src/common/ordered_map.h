@@ -22,8 +22,20 @@ public:
     OrderedMap& operator=(const OrderedMap& other);
     // A map moved from is empty: its spare entries go with the storage, so
     // its count must not stay behind.
-    OrderedMap(OrderedMap&& other) noexcept;
-    OrderedMap& operator=(OrderedMap&& other) noexcept;
+    // Here, to be inlined: every command made takes its map by a move.
+    OrderedMap(OrderedMap&& other) noexcept
+        : entries_(std::move(other.entries_)), size_(std::exchange(other.size_, 0)), index_(std::move(other.index_)) {
+        other.entries_.clear();
+    }
+    OrderedMap& operator=(OrderedMap&& other) noexcept {
+        if (this != &other) {
+            entries_ = std::move(other.entries_);
+            size_ = std::exchange(other.size_, 0);
+            index_ = std::move(other.index_);
+            other.entries_.clear();
+        }
+        return *this;
+    }
 
     // Inserts the key at the end, or replaces the value of an existing key.
     void set(std::string_view key, std::string value);
