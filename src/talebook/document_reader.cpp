@@ -6,6 +6,7 @@
 // division, paragraph, navigation block, ruby); its kind decides which start,
 // end and text actions apply. The stack is explicit so that nesting depth in
 // the input never becomes call depth.
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -39,26 +40,27 @@ constexpr std::size_t maxLevels = 100000;
 constexpr std::size_t elementTextFactor = 8;
 constexpr std::size_t elementTextSlack = std::size_t{16} << 20;
 
-std::string_view trimLeading(std::string_view text) {
+std::size_t leadingSpace(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i])) ++i;
-    return text.substr(i);
+    return i;
 }
+
+std::string_view trimLeading(std::string_view text) { return text.substr(leadingSpace(text)); }
 
 // The empty lines in a run of white space: each LF followed by blanks and a
 // line end, overlapping ("\n\t\n\t\n" holds two).
+// The text is the white space between two elements, a few bytes: one pass
+// over it costs less than a library search for each LF.
 std::size_t countBlankLines(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t i = text.find('\n'); i != std::string_view::npos;) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
         std::size_t j = i + 1;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
         if (j < text.size() && text[j] == '\r') ++j;
-        if (j < text.size() && text[j] == '\n') {
-            ++count;
-            i = j;
-        } else {
-            i = text.find('\n', j);
-        }
+        if (j < text.size() && text[j] == '\n') ++count;
+        i = j - 1;  // the look goes on at j, whose LF may start the next empty line
     }
     return count;
 }
@@ -196,6 +198,9 @@ struct Building {
     CommandPtr built;
     CommandList* parentList = nullptr;
 };
+
+// Commands kept for reuse: see DocumentReader::spareOrNew.
+using Spares = std::array<CommandPtr, 2>;
 
 class DocumentReader {
 public:
@@ -454,21 +459,63 @@ private:
         const Tag& tag = element.tag;
         switch (commandElement(item_.tag.name)) {
         case CommandElement::none: return;
-        case CommandElement::tbStopbgm: list.push_back(std::make_shared<TBStopbgm>()); return;
-        case CommandElement::img: list.push_back(fromClosedTag<Img>(element)); return;
-        case CommandElement::fg: list.push_back(fromClosedTag<Fg>(element)); return;
-        case CommandElement::audio: list.push_back(fromClosedTag<Audio>(element)); return;
-        case CommandElement::br: list.push_back(fromClosedTag<Br>(element)); return;
-        case CommandElement::tbClose: list.push_back(std::make_shared<TBClose>()); return;
-        case CommandElement::tbWait: list.push_back(fromClosedTag<TBWait>(element)); return;
-        case CommandElement::video: list.push_back(fromClosedTag<Video>(element)); return;
-        case CommandElement::tbLet: list.push_back(fromClosedTag<TBLet>(element)); return;
-        case CommandElement::tbTrace: list.push_back(fromClosedTag<TBTrace>(element)); return;
+        case CommandElement::tbStopbgm: list.push_back(spareOrNew<TBStopbgm>(CommandElement::tbStopbgm)); return;
+        case CommandElement::img: list.push_back(withAttributes<Img>(CommandElement::img, element)); return;
+        case CommandElement::fg: list.push_back(withAttributes<Fg>(CommandElement::fg, element)); return;
+        case CommandElement::audio: list.push_back(withAttributes<Audio>(CommandElement::audio, element)); return;
+        case CommandElement::br: list.push_back(withAttributes<Br>(CommandElement::br, element)); return;
+        case CommandElement::tbClose: list.push_back(spareOrNew<TBClose>(CommandElement::tbClose)); return;
+        case CommandElement::tbWait: list.push_back(withAttributes<TBWait>(CommandElement::tbWait, element)); return;
+        case CommandElement::video: list.push_back(withAttributes<Video>(CommandElement::video, element)); return;
+        case CommandElement::tbLet: list.push_back(withAttributes<TBLet>(CommandElement::tbLet, element)); return;
+        case CommandElement::tbTrace: list.push_back(withAttributes<TBTrace>(CommandElement::tbTrace, element)); return;
         case CommandElement::tbNop: appendNop(list, elementText(element)); return;
-        case CommandElement::tbStopAllse: list.push_back(std::make_shared<TBStopAllse>()); return;
-        case CommandElement::input: list.push_back(fromClosedTag<Input>(element)); return;
+        case CommandElement::tbStopAllse:
+            list.push_back(spareOrNew<TBStopAllse>(CommandElement::tbStopAllse));
+            return;
+        case CommandElement::input: list.push_back(withAttributes<Input>(CommandElement::input, element)); return;
         case CommandElement::a: list.push_back(A::fromElement(tag, elementText(element))); return;
         }
+    }
+
+    // A handler that visits each command and lets it go (the conversion to a
+    // script) would otherwise cost a heap object per element, freed right
+    // after its visit, and the attribute storage of every tag afresh. So the
+    // reader keeps the latest two commands it made of each kind below (the
+    // last command read is held back until the next one comes); once nothing
+    // but the reader holds one, the next element of that kind fills it
+    // again. A command a handler keeps (a whole Talebook) is never touched
+    // again: its kind gets a new one.
+    template <class T>
+    std::shared_ptr<T> spareOrNew(Spares& spares) {
+        static_assert(std::is_final_v<T>);
+        for (CommandPtr& spare : spares)
+            if (spare && spare.use_count() == 1) return std::static_pointer_cast<T>(spare);
+        auto made = std::make_shared<T>();
+        // The older of the two gives way.
+        spares[1] = std::move(spares[0]);
+        spares[0] = made;
+        return made;
+    }
+    template <class T>
+    std::shared_ptr<T> spareOrNew(CommandElement kind) {
+        return spareOrNew<T>(spares_[static_cast<std::size_t>(kind)]);
+    }
+
+    // A command of class T, a class of attributes only, with the element's
+    // attributes: taken from the tag when it is spent, which gets the
+    // storage of the attributes the command held before, to fill with the
+    // next tag's; else copied.
+    template <class T>
+    std::shared_ptr<T> withAttributes(CommandElement kind, const ClosedElement& element) {
+        std::shared_ptr<T> command = spareOrNew<T>(kind);
+        if (element.spent) {
+            using std::swap;
+            swap(command->attributes, element.spent->attributes);
+        } else {
+            command->attributes = element.tag.attributes;
+        }
+        return command;
     }
 
     void addLink(Nav& nav, std::shared_ptr<A> link) {
@@ -489,14 +536,17 @@ private:
     void onText() {
         Level& level = levels_.back();
         if (level.kind != LevelKind::commands) return;
-        // Most text runs hold no reference and decode to themselves.
+        // Most text runs are the white space between two elements, and the
+        // others mostly hold no reference: both decode to themselves, and
+        // a reference can only follow the leading white space.
         std::string_view text = scanner_.text().substr(item_.begin, item_.end - item_.begin);
+        std::string_view content = text.substr(leadingSpace(text));
         std::string decoded;
-        if (findByte(text, 0, '&') != std::string_view::npos) {
+        if (findByte(content, 0, '&') != std::string_view::npos) {
             decoded = decodeValue(text);
             text = decoded;
+            content = trimLeading(text);
         }
-        const std::string_view content = trimLeading(text);
         // An empty line written before a text line is kept as a Blank, or
         // the Text's trimming would lose it.
         appendBlanks(level, text.substr(0, text.size() - content.size()));
@@ -511,13 +561,13 @@ private:
     // of empty lines is never held. Elsewhere a run gives one Blank at most.
     void appendBlanks(Level& level, std::string_view space) {
         if (level.list != &contents_) {
-            if (countBlankLines(space) > 0) level.list->push_back(std::make_shared<Blank>());
+            if (countBlankLines(space) > 0) level.list->push_back(spareOrNew<Blank>(spareBlanks_));
             return;
         }
         const bool afterRuby = !contents_.empty() && isA<Ruby>(*contents_.back());
         const std::size_t count = afterRuby ? common::countLineEnds(space) : countBlankLines(space);
         for (std::size_t i = 0; i < count; ++i) {
-            contents_.push_back(std::make_shared<Blank>());
+            contents_.push_back(spareOrNew<Blank>(spareBlanks_));
             handOver(1);
         }
     }
@@ -537,6 +587,10 @@ private:
     // The tag of an element whose end action reads only its text.
     const Tag noTag_;
     std::vector<std::unique_ptr<OpenTags>> spareOpenTags_;
+    // The latest command made of each command element's kind (`a` is the
+    // last of them), and of Blank: see spareOrNew.
+    std::array<Spares, static_cast<std::size_t>(CommandElement::a) + 1> spares_;
+    Spares spareBlanks_;
 };
 
 // Keeps the commands in the document.

@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"TwoCarriageReturnsGiveNothing", "<br />\n\r\r\n<br />", "br; br"},
         CommandsCase{"LaterLineFeedPairCounts", "<br />\n\f\n\r\n<br />", "br; Blank; br"},
         CommandsCase{"CharacterReferenceLineFeedsGiveBlank", "<br />&#10;&#10;<br />", "br; Blank; br"},
+        // A reference after white space is decoded too, and what it gives
+        // joins that white space.
+        CommandsCase{"ReferenceAfterLeadingSpace", "<br />\n\t&#10;\n<br />\n &#32;x&amp;", "br; Blank; Blank; br; Text(x&)"},
         CommandsCase{"EscapedMarkupInText", "&lt;p&gt; &amp; &unknown; & &#65;", "Text(<p> & &unknown; & A)"},
         CommandsCase{"DisallowedCharacterReferenceKept", "a&#0;b&#xFFFE;c", "Text(a&#0;b&#xFFFE;c)"},
         CommandsCase{"NopReplacesItsText", "<tb_nop>x</tb_nop>", "tb_nop(x)"},
@@ -327,6 +330,93 @@ TEST(ReadDocument, HandsLinksOverAsTheyCome) {
         EXPECT_EQ(handler.events, c.events);
     }
 }
+
+// Hands over every command it is given and keeps every `keepEvery`-th one
+// (none for 0), recording each as it comes. A handler that lets its commands
+// go may be handed the same object again for a later element: what it is
+// handed must be that element, and what it keeps must stay as it was.
+class KeepingSomeHandler final : public talebook::ContentsHandler {
+public:
+    explicit KeepingSomeHandler(std::size_t keepEvery) : keepEvery_(keepEvery) {}
+    void contentsStarted() override {}
+    void add(talebook::CommandPtr command) override {
+        events.push_back(describe(*command));
+        if (keepEvery_ != 0 && events.size() % keepEvery_ == 0) {
+            keptEvents.push_back(events.back());
+            kept.push_back(std::move(command));
+        }
+    }
+    bool opensParagraphs() const override { return true; }
+
+    std::vector<std::string> events;
+    std::vector<std::string> keptEvents;  // as each kept command was when handed over
+    CommandList kept;
+
+private:
+    std::size_t keepEvery_;
+};
+
+std::string joined(const std::vector<std::string>& events) {
+    std::string out;
+    for (const std::string& event : events) out += (out.empty() ? "" : "; ") + event;
+    return out;
+}
+
+struct HandedOverCase {
+    const char* name;
+    std::string body;
+};
+
+void PrintTo(const HandedOverCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandsLetGo : public testing::TestWithParam<HandedOverCase> {};
+
+TEST_P(CommandsLetGo, EachElementIsHandedOverAsItselfAndKeptCommandsStay) {
+    const std::string text = inContents(GetParam().body);
+    const std::string expected = describeVisited(Talebook(text).commands);
+    for (const std::size_t keepEvery : {0, 1, 2, 3}) {
+        SCOPED_TRACE(keepEvery);
+        Talebook document;
+        KeepingSomeHandler handler(keepEvery);
+        talebook::readDocument(text, document, handler);
+        EXPECT_EQ(joined(handler.events), expected);
+        // Read once the whole document is read.
+        std::vector<std::string> keptNow;
+        for (const auto& command : handler.kept) keptNow.push_back(describe(*command));
+        EXPECT_EQ(joined(keptNow), joined(handler.keptEvents));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandsLetGo,
+    testing::Values(
+        HandedOverCase{"SameKindInARow",
+                       "<fg src=\"a\" time=\"1\" id=\"bg\" /><fg id=\"1\" /><fg src=\"b\" tate_pos=\"2\" "
+                       "yoko_pos=\"5\" id=\"2\" /><fg /><fg time=\"0.5\" id=\"0\" />"},
+        HandedOverCase{"KindsInterleaved",
+                       "<br id=\"x\" />t<br /><audio src=\"s.ogg\" loop=\"true\" />\n\t<br id=\"y\" />"
+                       "<audio src=\"w.wav\" /><img src=\"i\" id=\"0\" /><tb_wait time=\"1\" /><tb_wait />"
+                       "<input name=\"save:s1\" title=\"t\" /><input name=\"save:s2\" /><tb_trace text=\"x\" />"
+                       "<tb_trace />"},
+        // A start and an end tag: the attributes are copied from the tag,
+        // which the end tag read again.
+        HandedOverCase{"StartAndEndTags",
+                       "<fg src=\"a\" id=\"bg\"></fg><fg id=\"1\"></fg><fg src=\"c\" /><fg></fg><fg id=\"2\" />"},
+        HandedOverCase{"ValuesLongerThanAShortString",
+                       "<video src=\"a-file-name-longer-than-sixteen-bytes.mpg\" /><video src=\"v\" />"
+                       "<video src=\"another-file-name-longer-than-sixteen.mpg\" title=\"x\" /><video />"},
+        HandedOverCase{"BlanksAndCommandsWithoutAttributes",
+                       "<br />\n\n\n<tb_stopbgm /><tb_stopbgm />\n\n<tb_close /><tb_stop_allse />\n\t\n"
+                       "<tb_stop_allse /><tb_close />"},
+        HandedOverCase{"InParagraphs",
+                       "<p><tb_let name=\"save:i1\" text=\"1\" calc=\"true\" />\n\n<tb_let name=\"save:s1\" "
+                       "text=\"x\" /></p><p><tb_let name=\"a\" text=\"2\" /><p><br id=\"in\" /></p></p>"
+                       "<tb_let text=\"3\" />"},
+        HandedOverCase{"CommentReplacesText", "<br id=\"a\" />x<tb_nop>x</tb_nop><br id=\"b\" />y<br />"},
+        HandedOverCase{"RubiesAndLinks",
+                       "<ruby><rb>a</rb><rt>b</rt></ruby>\n<br /><a href=\"#x\">go</a><br id=\"z\" />"
+                       "<nav><a href=\"#y\">Y</a></nav><br />"}),
+    [](const testing::TestParamInfo<HandedOverCase>& info) { return std::string(info.param.name); });
 
 struct DocumentCase {
     const char* name;
