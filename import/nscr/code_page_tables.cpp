@@ -67,12 +67,15 @@ bool keepsAscii(iconv_t cd) {
 // lead byte at the end of the text is refused too.
 //
 // An entry holds up to three UTF-8 bytes in memory order, their count in bits
-// 24-27 and the input bytes they stand for in bits 28-31. A lead byte's entry
-// stands for no bytes and holds its row of pairs (or none yet); a pair that
-// the system converter treats otherwise is 0 and goes to it. A pair is
-// learnt when it is first met: a text meets a few dozen of the pairs of a
-// lead byte, and asking the system converter about all of them would cost
-// more than a short script's decoding.
+// 24-27 and the input bytes they stand for in bits 28-31; a pair that the
+// system converter treats otherwise is 0 and goes to it.
+//
+// A lead byte's entry stands for no bytes and holds where its row of pairs
+// starts: the first row, in which every pair is unlearnt, until the lead byte
+// is first met. A pair is learnt when it is first met: a text meets a few
+// dozen of the pairs of a lead byte, and asking the system converter about
+// all of them would cost more than a short script's decoding.
+//
 // The bytes as the low bytes of a word, in memory order on this machine.
 constexpr std::uint32_t packed(std::string_view bytes) {
     std::uint32_t value = 0;
@@ -99,7 +102,7 @@ public:
                 if (b < 0x80 && single.bytes() != std::string_view(&byte, 1)) return nullptr;
                 table->singles_[b] = entry(single.bytes(), 1);
             } else if (b >= 0x80 && single.refused(EINVAL)) {
-                table->singles_[b] = noRow;
+                table->singles_[b] = unlearntRow;
             } else if (b >= 0x80 && single.refused(EILSEQ)) {
                 table->singles_[b] = refusal;
             } else {
@@ -109,7 +112,7 @@ public:
         return table;
     }
 
-    explicit DecodeTable(iconv_t cd) : cd_(cd) {}
+    explicit DecodeTable(iconv_t cd) : cd_(cd), pairs_(256, unlearnt) {}
 
     // A piece of a few kilobytes at a time: room is made for the most a
     // piece can give (three bytes per input byte), where room made for the
@@ -173,12 +176,19 @@ private:
 
     // Decodes the characters that start before `blockEnd` (the last may end
     // one byte after it, up to `end`). False at a pair the system converter
-    // must decode, `in` standing at it.
-    bool decodeBlock(const unsigned char*& in, const unsigned char* blockEnd, const unsigned char* end, char*& o) {
-        // Held here: a store through `o` might change the vector as far as
-        // the compiler knows, which would reload its storage at every pair.
+    // must decode, `at` standing at it.
+    bool decodeBlock(const unsigned char*& at, const unsigned char* blockEnd, const unsigned char* end, char*& out) {
+        // Held here, as the vector's storage is: a store through `o` might
+        // change them as far as the compiler knows, which would reload them
+        // at every character.
+        const unsigned char* in = at;
+        char* o = out;
         const std::uint32_t* pairs = pairs_.data();
-        while (in < blockEnd) {
+        // A lead byte is read with the byte after it: the text's last byte,
+        // which has none, is decoded after the loop.
+        const unsigned char* const pairsEnd = std::min(blockEnd, end - 1);
+        bool known = true;
+        while (in < pairsEnd) {
             if (*in < 0x80) {
                 copyAscii(in, blockEnd, o);
                 continue;
@@ -190,24 +200,19 @@ private:
                 ++in;
                 continue;
             }
-            // A lead byte: the pair, or a refusal at the end.
-            if (in + 1 == end) {
-                std::memcpy(o, &refusal, 4);
-                o += 3;
-                ++in;
-                continue;
-            }
-            if (e == noRow) {
-                e = singles_[*in] = newRow();
-                pairs = pairs_.data();
-            }
-            const std::uint32_t at = e * 256 + in[1];
-            e = pairs[at];
+            const std::uint32_t pair = e + in[1];
+            e = pairs[pair];
             // One test on the way of a known pair: an entry below 2 is a pair
             // not learnt yet or one the system converter decodes.
             if (e <= unlearnt) {
-                if (e == unlearnt) e = pairs_[at] = learnPair(in[0], in[1]);
-                if (e == 0) return false;
+                if (e == unlearnt) {
+                    e = learn(in[0], in[1]);
+                    pairs = pairs_.data();
+                }
+                if (e == 0) {
+                    known = false;
+                    break;
+                }
             }
             std::memcpy(o, &e, 4);
             o += (e >> 24) & 0xF;
@@ -217,10 +222,25 @@ private:
             in += 2;
             if (e == refusal) --in;
         }
-        return true;
+        if (known && in < blockEnd && in + 1 == end) {
+            // The last byte, alone: a lead byte there is refused.
+            if (*in < 0x80) {
+                *o++ = static_cast<char>(*in);
+            } else {
+                const std::uint32_t e = singles_[*in] >> 28 != 0 ? singles_[*in] : refusal;
+                std::memcpy(o, &e, 4);
+                o += (e >> 24) & 0xF;
+            }
+            ++in;
+        }
+        at = in;
+        out = o;
+        return known;
     }
 
-    static constexpr std::uint32_t noRow = 0xFFFF;
+    // The first row of pairs, every one unlearnt: a lead byte's until it is
+    // first met.
+    static constexpr std::uint32_t unlearntRow = 0;
     // A pair not learnt yet: no entry has bytes but stands for none.
     static constexpr std::uint32_t unlearnt = 1;
     // The most one step of the decoding writes: one character, four bytes wide.
@@ -230,11 +250,15 @@ private:
     // Blocks shorter than this are not worth one more round.
     static constexpr std::size_t shortestBlock = 64;
 
-    // A row of pairs for a lead byte, none of them learnt yet; returns the row.
-    std::uint32_t newRow() {
-        const auto row = static_cast<std::uint32_t>(pairs_.size() / 256);
-        pairs_.resize(pairs_.size() + 256, unlearnt);
-        return row;
+    // The entry of the pair of `lead` and `trail`, which is unlearnt: the
+    // lead byte's row is made if need be, and the pair learnt.
+    std::uint32_t learn(unsigned char lead, unsigned char trail) {
+        std::uint32_t& row = singles_[lead];
+        if (row == unlearntRow) {
+            row = static_cast<std::uint32_t>(pairs_.size());
+            pairs_.resize(pairs_.size() + 256, unlearnt);
+        }
+        return pairs_[row + trail] = learnPair(lead, trail);
     }
 
     // What the system converter makes of the pair alone.
@@ -248,7 +272,7 @@ private:
 
     iconv_t cd_;  // the converter's, for learning
     std::array<std::uint32_t, 256> singles_{};
-    std::vector<std::uint32_t> pairs_;  // 256 per lead byte met
+    std::vector<std::uint32_t> pairs_;  // the unlearnt row, then 256 per lead byte met
 };
 
 // Every character of the Basic Multilingual Plane. The system converter

@@ -401,8 +401,11 @@ void LineTokens::tokenize(std::string_view line) {
     constexpr std::size_t keptBytes = std::size_t{1} << 20;
     if (codes_.capacity() > keptBytes && codes_.capacity() / 4 > line.size()) codes_ = std::vector<unsigned char>();
     // The codes end in a mark as a token's start would, and room for a word
-    // of eight codes read from any offset before it (see endOf).
-    codes_.assign(line.size() + sizeof(std::uint64_t), 0);
+    // of eight codes read from any offset before it (see endOf). The storage
+    // only grows here, and is cleared by one call for the line's length.
+    const std::size_t codes = line.size() + sizeof(std::uint64_t);
+    if (codes_.size() < codes) codes_.resize(codes);
+    std::memset(codes_.data(), 0, codes);
     codes_[line.size()] = endMark;
     LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
     line_ = line;

@@ -119,8 +119,8 @@ void ScriptWalker::keep(std::string_view text) {
     // Like a comment line: the line before is final, and a choice block
     // after it takes no heading from it.
     addPrevious();
-    current_.clear();
-    if (kept) current_.commands.push_back(std::move(kept));
+    current_->clear();
+    if (kept) current_->commands.push_back(std::move(kept));
     std::swap(previous_, current_);
 }
 
@@ -168,10 +168,11 @@ void ScriptWalker::startLine(const nscr::LineTokens& tokens, std::size_t) {
 }
 
 void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber) {
-    CommandList& commands = current_.commands;
-    captionBeforeLine_ = run_.options.caption;
+    CommandList& commands = current_->commands;
+    // Few lines change the caption: it is copied only after one did.
+    if (captionBeforeLine_ != run_.options.caption) captionBeforeLine_ = run_.options.caption;
     bodyLineOpen_ = true;
-    current_.clear();
+    current_->clear();
     // A refused line that is kept undoes its commands: none may leave early
     // unless the line is known to convert. Keeping going, a line long enough
     // to hand commands over is converted once for nothing to learn that, and
@@ -182,16 +183,16 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     } catch (const UntriedLine&) {
         run_.options.caption = captionBeforeLine_;
-        current_.clear();
+        current_->clear();
         tryConverting(tokens);
         lineMayLeave_ = true;
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     }
-    if (current_.openChoices) closeChoices(commands);
+    if (current_->openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
-    if (!current_.handedOver && current_.compact.empty() && !commands.empty() &&
+    if (!current_->handedOver && current_->compact.empty() && !commands.empty() &&
         isNav(commands.front())) {
         if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
     } else {
@@ -202,10 +203,10 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
 
 void ScriptWalker::tryConverting(const nscr::LineTokens& tokens) {
     DiscardedCommands discarded;
-    convertStatements(tokens, run_, current_.commands, lineDrops_, textStatements_, &discarded);
+    convertStatements(tokens, run_, current_->commands, lineDrops_, textStatements_, &discarded);
     // The conversion again starts where this one did.
     run_.options.caption = captionBeforeLine_;
-    current_.commands.clear();
+    current_->commands.clear();
 }
 
 void ScriptWalker::beforeHandingOver() const {
@@ -216,13 +217,13 @@ void ScriptWalker::offer(CommandList& commands) {
     // Handing over costs a move of the last command to the front: done in
     // batches.
     constexpr std::size_t batch = 64;
-    if (current_.openChoices) {
+    if (current_->openChoices) {
         if (commands.size() == 1) {
-            if (current_.openChoices->links.size() >= batch) handOverChoices();
+            if (current_->openChoices->links.size() >= batch) handOverChoices();
             return;
         }
         closeChoices(commands);  // a command after the block: it is complete
-    } else if (!current_.handedOver && current_.compact.empty() && commands.size() == 1 &&
+    } else if (!current_->handedOver && current_->compact.empty() && commands.size() == 1 &&
                isNav(commands.front())) {
         auto& nav = static_cast<talebook::Nav&>(*commands.front());
         if (nav.links.size() < batch) return;
@@ -237,16 +238,16 @@ void ScriptWalker::offer(CommandList& commands) {
         return;
     }
     if (commands.size() < batch) return;
-    if (!current_.handedOver && current_.compact.empty() && isNav(commands.front())) {
+    if (!current_->handedOver && current_->compact.empty() && isNav(commands.front())) {
         // A choice block that starts a long line settles its heading now
         // (from the line before and the caption before the line, as at the
         // line's end): the line is no heading, and its commands go on.
         beforeHandingOver();
         if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
-        current_.handedOver = true;
+        current_->handedOver = true;
     }
-    if (!current_.handedOver) {
-        std::size_t& lookedAt = current_.lookedAt;
+    if (!current_->handedOver) {
+        std::size_t& lookedAt = current_->lookedAt;
         while (lookedAt + 1 < commands.size() && isTextOrRuby(commands[lookedAt])) ++lookedAt;
         if (lookedAt + 1 >= commands.size()) {
             compactTexts(commands);
@@ -254,10 +255,10 @@ void ScriptWalker::offer(CommandList& commands) {
         }
         // The line before is final: this line starts with no choice block.
         beforeHandingOver();
-        current_.handedOver = true;
+        current_->handedOver = true;
         addPrevious();
-        current_.compact.forEach([this](CommandPtr command) { add(std::move(command)); });
-        current_.compact.clear();
+        current_->compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+        current_->compact.clear();
     }
     for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
     commands.front() = std::move(commands.back());
@@ -265,21 +266,21 @@ void ScriptWalker::offer(CommandList& commands) {
 }
 
 void ScriptWalker::openChoices(talebook::Nav& nav) {
-    current_.handedOver = true;
-    current_.choicesHandedOver = true;
-    current_.openChoices = &nav;
+    current_->handedOver = true;
+    current_->choicesHandedOver = true;
+    current_->openChoices = &nav;
     handOverChoices();
 }
 
 void ScriptWalker::handOverChoices() {
-    for (auto& link : current_.openChoices->links) sink_.addChoice(std::move(link));
-    current_.openChoices->links.clear();
+    for (auto& link : current_->openChoices->links) sink_.addChoice(std::move(link));
+    current_->openChoices->links.clear();
 }
 
 void ScriptWalker::closeChoices(CommandList& commands) {
     handOverChoices();
     sink_.endChoices();
-    current_.openChoices = nullptr;
+    current_->openChoices = nullptr;
     commands.erase(commands.begin());
 }
 
@@ -288,9 +289,9 @@ void ScriptWalker::compactTexts(CommandList& commands) {
     // wait. All but the last, which may yet be followed by a choice block,
     // wait in compact form.
     std::size_t compacted = 0;
-    while (compacted + 1 < commands.size() && current_.compact.add(*commands[compacted])) ++compacted;
+    while (compacted + 1 < commands.size() && current_->compact.add(*commands[compacted])) ++compacted;
     commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(compacted));
-    current_.lookedAt -= compacted;
+    current_->lookedAt -= compacted;
 }
 
 bool ScriptWalker::settleHeading(talebook::Nav& nav) {
@@ -298,7 +299,7 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         addPrevious();
         return false;
     }
-    const LineHeading heading(previous_.compact, previous_.commands);
+    const LineHeading heading(previous_->compact, previous_->commands);
     std::size_t bytes = 0;
     heading.forEachPiece([&bytes](std::string_view piece) { bytes += piece.size(); });
     if (bytes <= longHeadingBytes) {
@@ -306,12 +307,12 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         title.reserve(bytes);
         heading.forEachPiece([&title](std::string_view piece) { title += piece; });
         nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
-        previous_.clear();
+        previous_->clear();
         return false;
     }
     startSink();
     sink_.startChoices(heading);
-    previous_.clear();
+    previous_->clear();
     openChoices(nav);
     return true;
 }
@@ -320,7 +321,7 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
 // starts its line follows no caption statement on it, and one after it on the
 // line heads only later blocks.
 bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
-    const WalkedLine& line = previous_;
+    const WalkedLine& line = *previous_;
     if (line.handedOver) {
         // A line that began with a choice block handed over as it was read
         // holds that block and its commands still here: a block alone
@@ -358,9 +359,9 @@ void ScriptWalker::add(CommandPtr command) {
 }
 
 void ScriptWalker::addPrevious() {
-    previous_.compact.forEach([this](CommandPtr command) { add(std::move(command)); });
-    for (CommandPtr& command : previous_.commands) add(std::move(command));
-    previous_.clear();
+    previous_->compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+    for (CommandPtr& command : previous_->commands) add(std::move(command));
+    previous_->clear();
 }
 
 void ScriptWalker::WalkedLine::clear() {

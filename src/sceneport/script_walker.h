@@ -35,6 +35,9 @@ namespace sceneport {
 class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
+    // It points into itself.
+    ScriptWalker(const ScriptWalker&) = delete;
+    ScriptWalker& operator=(const ScriptWalker&) = delete;
 
     // `lineNumber` counts from 1; warnings name it. A line that cannot be
     // converted throws; the walker may then be told to keep it (keep).
@@ -120,9 +123,11 @@ private:
     State state_ = State::definition;
     // The line before, which a choice block may take as its heading, and the
     // line being converted. They take turns, so that their storage serves
-    // every line.
-    WalkedLine previous_;
-    WalkedLine current_;
+    // every line; they are swapped by pointer, since a line's parts would be
+    // moved three times over at every line.
+    WalkedLine lines_[2];
+    WalkedLine* previous_ = &lines_[0];
+    WalkedLine* current_ = &lines_[1];
     // Lines kept as tb_nop before the document's settings were complete.
     talebook::CommandList keptBeforeBody_;
     // The caption as it stood before the body line being converted, which a

@@ -240,6 +240,49 @@ TEST(Charset, LearntDecodingOfALongLineKeepsEveryCharacterWhole) {
     EXPECT_TRUE(fromShiftJis(text) == expected);
 }
 
+// A converter that has learnt decodes each short text to its end as the
+// system converter does: a text that ends in a lead byte (right after a
+// pair, after a half-width character, after ASCII that fills a word, or as
+// its only byte; its row of pairs made already or not), in the second byte
+// of a pair, in a refused pair, or in a byte that decodes alone.
+TEST(Charset, LearntDecodingOfEachTextsEnd) {
+    const std::string cases[] = {
+        "\x82",                      // a lead byte, the only byte
+        "\x99",                      // a lead byte not met before, the only byte
+        "\xb1",                      // a half-width character, the only byte
+        "\xff",                      // a refused byte, the only byte
+        "\x82\xa0\x82",              // a lead byte after a pair
+        "\x82\xa0\x9a",              // a lead byte not met before, after a pair
+        "\xb1\x82",                  // a lead byte after a half-width character
+        "ABCDEFG\x82",               // a lead byte after ASCII that fills a word
+        "ABCDEFGH\x82",              // ... and after a whole word of ASCII
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82",  // ... and after pairs that fill a word
+        "\x82\xa0\xb1",              // a half-width character after a pair
+        "\x82\xa0" "A",              // ASCII after a pair
+        "\x81\x40",                  // a pair whose second byte is ASCII
+        "\x82\xa0\x81\x40",          // ... after a pair
+        "\x82\x7f",                  // a lead byte refused for the ASCII after it
+        "\x82\xff",                  // a lead byte refused for the byte after it
+        "\x9b\xff",                  // ... its row of pairs not made before
+        "\x82\xa0\x82\x0a\x82",      // a refused pair, then a lead byte
+    };
+    nscr::CharsetConverter converter(nscr::CharsetConverter::Direction::fromShiftJis);
+    std::string learning, learnt;
+    // Enough hiragana for the converter to learn a table, whose rows are
+    // then made for that lead byte only.
+    for (int i = 0; i < 20000; ++i) learning += "\x82\xa0";
+    converter.append(learnt, learning);
+    EXPECT_EQ(learnt, fromShiftJis(learning));
+    for (const std::string& text : cases) {
+        // Held in storage of its exact size, so that a read past its end
+        // is caught under the address sanitizer.
+        const std::vector<char> exact(text.begin(), text.end());
+        std::string decoded;
+        converter.append(decoded, std::string_view(exact.data(), exact.size()));
+        EXPECT_EQ(decoded, fromShiftJis(text)) << testing::PrintToString(text);
+    }
+}
+
 // The same for encoding: every character of the Basic Multilingual Plane,
 // and what the table leaves to the system converter (characters beyond it,
 // among them tag characters that it drops, and broken UTF-8) amid them.

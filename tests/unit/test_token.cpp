@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -251,6 +252,22 @@ TEST_P(TokenizeLine, LineTokensHoldTheSameTokens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TokenizeLine, testing::ValuesIn(lineCases), caseIndex);
+
+// One LineTokens serves line after line, as the conversion reads them: each
+// line, after longer and shorter ones, holds its own tokens and nothing of
+// the line before.
+TEST(Tokenize, LineTokensServeEveryLineInTurn) {
+    nscr::LineTokens compact;
+    const auto check = [&compact](const LineCase& c) {
+        compact.tokenize(c.line);
+        nscr::TokenList tokens;
+        for (std::size_t begin = 0; begin < compact.end(); begin = compact.endOf(begin))
+            tokens.push_back(compact.at(begin));
+        EXPECT_EQ(render(tokens), render(c.tokens)) << c.line;
+    };
+    for (const LineCase& c : lineCases) check(c);
+    for (auto c = std::rbegin(lineCases); c != std::rend(lineCases); ++c) check(*c);
+}
 
 struct ErrorCase {
     std::string line;

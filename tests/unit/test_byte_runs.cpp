@@ -1,0 +1,59 @@
+// library: sceneport_common
+#include "common/byte_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+TEST(ByteRuns, HighByteRunEndsAtTheFirstByteBelow0x80) {
+    struct Case {
+        std::string_view text;
+        std::size_t from;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"a", 0, 0},                                     // no run at all
+        {"\x82", 0, 1},                                  // a run to the end
+        {"\x82\xa0" "a", 0, 2},
+        {"a\x82\xa0" "b", 1, 3},                         // from inside the text
+        {"\x82\xa0\x82\xa0\x82\xa0\x82" "a", 0, 7},       // the last byte of a word ends it
+        {"\x82\xa0\x82\xa0\x82\xa0\x82\xa0" "a", 0, 8},   // a whole word, then the byte after it
+        {"\x82\xa0\x82\xa0\x82\xa0\x82\xa0", 0, 8},       // a whole word and the text's end
+        {"\x82\x7f\x82\xa0\x82\xa0\x82\xa0\x82", 0, 1},   // a byte below 0x80 early in a word
+        {"\xff\xff\xff\xff\xff\xff\xff\xff\xff" "a", 0, 9},  // past a word, in the tail
+    };
+    for (const auto& [text, from, end] : cases)
+        EXPECT_EQ(common::highByteRunEnd(text, from), end) << testing::PrintToString(std::string(text));
+}
+
+// Every length of run, from every start within a word, ended by every kind
+// of byte below 0x80 or by the text's end: the run ends where it was built
+// to. Each text is held in storage of its exact size, so that a read past
+// its end is caught under the address sanitizer.
+TEST(ByteRuns, EveryRunLengthFromEveryStart) {
+    for (std::size_t start = 0; start < 9; ++start) {
+        for (std::size_t length = 0; length < 26; ++length) {
+            for (const char ender : {'\0', 'a', '\x7f', '\n'}) {
+                for (const bool ended : {true, false}) {
+                    std::vector<char> text(start, 'x');
+                    for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(0x80 + (i * 37) % 128));
+                    if (ended) {
+                        text.push_back(ender);
+                        text.push_back('\x82');  // high bytes after the end of the run stay out of it
+                    }
+                    const std::string_view view(text.data(), text.size());
+                    EXPECT_EQ(common::highByteRunEnd(view, start), start + length)
+                        << "start " << start << ", length " << length << ", ended " << ended;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
