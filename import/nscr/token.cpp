@@ -235,7 +235,7 @@ private:
         case ']':
             return emit(pos, pos + 1, TokenType::rightBracket);
         case '<':
-            if (isMarkup(pos)) return emit(pos, bracketedEnd(pos, '<', '>'), TokenType::markup);
+            if (const std::size_t end = markupEnd(pos)) return emit(pos, end, TokenType::markup);
             return emit(pos, pos + 1, TokenType::operator_);
         case '/':
             return emit(pos, pos + 1, isLast(pos) ? TokenType::textCtrl : TokenType::operator_);
@@ -328,27 +328,29 @@ private:
 
     std::size_t parenthesis(std::size_t pos) {
         if (isLast(pos)) throw TokenizeError("not found ')'.");
-        if (isRuby(pos)) return emit(pos, bracketedEnd(pos, '(', ')'), TokenType::ruby);
+        if (const std::size_t end = rubyEnd(pos)) return emit(pos, end, TokenType::ruby);
         return emit(pos, pos + 1, TokenType::leftParen);
     }
 
-    // "(", non-ASCII base text, "/", non-ASCII reading (maybe empty), ")".
-    bool isRuby(std::size_t pos) const {
+    // "(", non-ASCII base text, "/", non-ASCII reading (maybe empty), ")":
+    // the offset past its ")", or 0 when no ruby starts at `pos`.
+    std::size_t rubyEnd(std::size_t pos) const {
         const char first = at(pos + 1);
-        if (isLetter(first) || isDigit(first) || first == '%' || first == '?') return false;
+        if (isLetter(first) || isDigit(first) || first == '%' || first == '?') return 0;
         if (!isHigh(first))
             throw TokenizeError(std::string("unexpected character '") + first +
                                 "' just after '('.");
         const std::size_t slash = highRunEnd(pos + 1);
         if (slash == size() || at(slash) != '/') throw TokenizeError("bad ruby format");
         const std::size_t close = highRunEnd(slash + 1);
-        return close < size() && at(close) == ')';
+        return close < size() && at(close) == ')' ? close + 1 : 0;
     }
 
-    // "<", digits, non-ASCII bytes, ">".
-    bool isMarkup(std::size_t pos) const {
+    // "<", digits, non-ASCII bytes, ">": the offset past its ">", or 0 when
+    // no markup starts at `pos`.
+    std::size_t markupEnd(std::size_t pos) const {
         const std::size_t end = highRunEnd(skipWhile(pos + 1, isDigit));
-        return end < size() && at(end) == '>';
+        return end < size() && at(end) == '>' ? end + 1 : 0;
     }
 
     std::string_view line_;
