@@ -23,10 +23,13 @@ std::string_view untilNul(std::string_view text) {
     return nul ? text.substr(0, static_cast<const char*>(nul) - text.data()) : text;
 }
 
+// Eight bytes at once: a byte in each place of a word.
+constexpr std::uint64_t lowBits = 0x0101010101010101u;
+constexpr std::uint64_t highBits = 0x8080808080808080u;
+
 // Eight bytes are looked at at once: most lines of a script and of a
 // document's commands are ASCII from end to end.
 bool isAscii(std::string_view text) {
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
     std::size_t i = 0;
     for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
         std::memcpy(&word, text.data() + i, sizeof word);
@@ -178,6 +181,20 @@ std::size_t appendConverted(iconv_t cd, std::string& output, std::string_view in
 
 }  // namespace
 
+bool passesUnchanged(std::string_view text) {
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        // A byte with its high bit set shows in `word`; where none has, a
+        // zero byte sets the high bit of its place in word - lowBits (and
+        // a place above it may be set by its borrow, but only past a zero).
+        if (((word | (word - lowBits)) & highBits) != 0) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == '\0' || static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 std::string fromShiftJis(std::string_view bytes) {
     std::string text;
     CharsetConverter(CharsetConverter::Direction::fromShiftJis).append(text, bytes);
@@ -228,6 +245,10 @@ void* CharsetConverter::handle() {
 }
 
 void CharsetConverter::append(std::string& out, std::string_view text) {
+    if (passesUnchanged(text)) {
+        out.append(text);
+        return;
+    }
     text = untilNul(text);
     if (isAscii(text)) {
         out.append(text);

@@ -15,6 +15,11 @@
 
 namespace nscr {
 
+// Whether both directions give the text as it stands: ASCII with no NUL,
+// which would end it. Most lines of a document's commands are; a caller
+// with a destination of its own copies such a text there itself.
+bool passesUnchanged(std::string_view text);
+
 std::string fromShiftJis(std::string_view bytes);
 std::string toShiftJis(std::string_view utf8);
 

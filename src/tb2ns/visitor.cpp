@@ -262,6 +262,8 @@ bool allDigits(std::string_view text) {
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    // Most texts hold none: they are not built again.
+    if (text.find(from) == std::string::npos) return;
     std::string result;
     result.reserve(text.size());
     std::size_t pos = 0;
@@ -436,6 +438,12 @@ void TB2NSVisitor::addLine(std::string_view utf8) {
 }
 
 void TB2NSVisitor::appendEncoded(std::string_view utf8, std::size_t line) {
+    // Most command lines are ASCII: onto the body at once, without a copy
+    // made by the converter first.
+    if (nscr::passesUnchanged(utf8)) {
+        body_ += utf8;
+        return;
+    }
     encoded_.clear();
     const std::size_t before = encoder_.defaultedCharacters();
     encoder_.append(encoded_, utf8);

@@ -115,6 +115,45 @@ TEST(Charset, NulEndsTheTextBothWays) {
     for (const auto& c : encode) EXPECT_EQ(toShiftJis(c.input), c.expected);
 }
 
+// Texts that pass unchanged are told eight bytes at a time: a NUL or a high
+// byte in each place of a word and in the bytes after the last whole word,
+// and a byte just above a NUL (which the test of a word borrows from).
+TEST(Charset, TextsThatPassUnchangedAreAsciiWithoutNul) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool unchanged;
+    } cases[] = {
+        {"empty", "", true},
+        {"seven bytes", "abcdefg", true},
+        {"eight bytes", "abcdefgh", true},
+        {"nine bytes", "abcdefghi", true},
+        {"every ASCII byte but NUL", [] {
+             std::string all;
+             for (int c = 1; c < 0x80; ++c) all.push_back(static_cast<char>(c));
+             return all;
+         }(), true},
+        {"NUL first", std::string("\0bcdefghij", 10), false},
+        {"NUL last in a word", std::string("abcdefg\0ij", 10), false},
+        {"NUL first after a word", std::string("abcdefgh\0j", 10), false},
+        {"NUL last", std::string("abcdefghi\0", 10), false},
+        {"one after NUL", std::string("\0\x01\x01\x01\x01\x01\x01\x01", 8), false},
+        {"high byte first", "\x80" "bcdefgh", false},
+        {"high byte last in a word", "abcdefg\xFF", false},
+        {"high byte after a word", "abcdefgh\xC3\xA9", false},
+        {"Japanese", "あいう", false},
+        {"DEL and controls", "\x7F\x01\t\r\n\x1F ~", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nscr::passesUnchanged(c.text), c.unchanged);
+        if (!c.unchanged) continue;
+        // What passes unchanged is what both conversions give back as it stands.
+        EXPECT_EQ(fromShiftJis(c.text), c.text);
+        EXPECT_EQ(toShiftJis(c.text), c.text);
+    }
+}
+
 // UTF-8 script text is kept as written where well-formed; every other byte
 // becomes U+FFFD, as decoding Shift_JIS replaces a bad byte, and a NUL ends it.
 TEST(Charset, WellFormedUtf8KeepsCharactersAndReplacesBadBytes) {
