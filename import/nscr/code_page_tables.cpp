@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace nscr {
@@ -283,9 +284,11 @@ private:
 // An entry holds up to two bytes, their count in bits 16-17, and bit 31 once
 // learnt; a character that the system converter treats otherwise is learnt
 // with no bytes and bit 30, and goes to it; one the code page lacks holds the
-// default character and bit 29, and is counted. Entries come in rows of 256
-// characters, made when a character of the row is first met: a text uses a
-// few dozen rows, and memory never touched costs no page faults.
+// default character and bit 29, and is counted. Entries come in rows of the
+// 64 characters whose UTF-8 forms differ in the last byte only, so that a
+// character's row and place are read off its bytes without putting its code
+// together. A row is made when a character of it is first met: a text uses a
+// few dozen, and memory never touched costs no page faults.
 class EncodeTable final : public CharsetConverter::Table {
 public:
     static std::unique_ptr<Table> create(iconv_t cd) {
@@ -294,7 +297,19 @@ public:
         return std::make_unique<EncodeTable>(cd);
     }
 
-    explicit EncodeTable(iconv_t cd) : cd_(cd), characters_(256) {}
+    explicit EncodeTable(iconv_t cd) : cd_(cd) {
+        rows_.fill(unmadeRow_.data());
+        refusedRow_.fill(learnt | otherwise);
+        // The forms that are not characters go to the system converter:
+        // overlong ones (a lead byte E0 before a second byte below A0, C0
+        // and C1) and surrogates (ED before a second byte from A0).
+        for (std::size_t second = 0; second < 0x20; ++second) {
+            rows_[threeByteRow(0xE0, static_cast<unsigned char>(0x80 + second))] = refusedRow_.data();
+            rows_[threeByteRow(0xED, static_cast<unsigned char>(0xA0 + second))] = refusedRow_.data();
+        }
+        rows_[twoByteRow(0xC0)] = refusedRow_.data();
+        rows_[twoByteRow(0xC1)] = refusedRow_.data();
+    }
 
     std::size_t append(std::string& out, std::string_view text) override {
         const std::size_t start = out.size();
@@ -303,43 +318,38 @@ public:
         const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = begin + text.size();
         const auto* in = begin;
-        // Held here: a store through `o` might change the table as far as
-        // the compiler knows, which would reload it at every character.
-        const std::uint32_t* entries = characters_.data();
         while (in != end) {
             const unsigned char lead = *in;
             if (lead < 0x80) {
                 copyAscii(in, end, o);
                 continue;
             }
-            // Well-formed two- and three-byte sequences only (no overlong
-            // forms, no surrogates); anything else goes to the system
-            // converter, from here on. Three-byte sequences (most Japanese
-            // text) are told by one look at a word where four bytes are left.
-            std::uint32_t c;
+            // Well-formed two- and three-byte sequences only; anything else
+            // goes to the system converter, from here on. Three-byte
+            // sequences (most Japanese text) are told by one look at a word
+            // where four bytes are left.
+            std::size_t row;
+            unsigned place;
             std::size_t length;
             std::uint32_t word;
             if (end - in >= 4 && (std::memcpy(&word, in, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
-                c = (word & 0x0Fu) << 12 | (word & 0x3F00u) >> 2 | (word >> 16 & 0x3Fu);
-                if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) break;  // overlong, or a surrogate
+                row = (word & 0x0Fu) << 6 | (word >> 8 & 0x3Fu);
+                place = word >> 16 & 0x3Fu;
                 length = 3;
-            } else if ((lead & 0xF0) == 0xE0 && end - in >= 3 && ((in[1] & 0xC0) | ((in[2] & 0xC0) >> 2)) == 0xA0) {
-                c = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
-                if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) break;
+            } else if ((lead & 0xF0) == 0xE0 && end - in >= 3 && isContinuation(in[1]) && isContinuation(in[2])) {
+                row = threeByteRow(lead, in[1]);
+                place = in[2] & 0x3Fu;
                 length = 3;
-            } else if ((lead & 0xE0) == 0xC0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
-                c = ((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu);
-                if (c < 0x80) break;  // overlong
+            } else if ((lead & 0xE0) == 0xC0 && end - in >= 2 && isContinuation(in[1])) {
+                row = twoByteRow(lead);
+                place = in[1] & 0x3Fu;
                 length = 2;
             } else {
                 break;
             }
-            std::uint32_t e = entries[std::size_t{rowOf_[c >> 8]} << 8 | (c & 0xFF)];
+            std::uint32_t e = rows_[row][place];
             if ((e & (learnt | otherwise | defaulted)) != learnt) {
-                if (e == 0) {
-                    e = learn(c, in, length);
-                    entries = characters_.data();
-                }
+                if (e == 0) e = learn(row, place, in, length);
                 if (e & otherwise) break;
                 if (e & defaulted) ++defaulted_;
             }
@@ -355,15 +365,25 @@ private:
     static constexpr std::uint32_t learnt = 1u << 31;
     static constexpr std::uint32_t otherwise = 1u << 30;
     static constexpr std::uint32_t defaulted = 1u << 29;
-    // The entry of character c, learnt from its UTF-8 bytes, in a row made
-    // for it if need be.
-    std::uint32_t learn(std::uint32_t c, const unsigned char* utf8, std::size_t length) {
-        std::uint16_t& row = rowOf_[c >> 8];
-        if (row == unmade) {
-            row = static_cast<std::uint16_t>(characters_.size() / 256);
-            characters_.resize(characters_.size() + 256);
-        }
-        return characters_[std::size_t{row} << 8 | (c & 0xFF)] = entryOf(utf8, length);
+
+    using Row = std::array<std::uint32_t, 64>;
+    // The rows of three-byte sequences by the lead byte's low four bits and
+    // the second byte's low six, then those of two-byte sequences by the
+    // lead byte's low five.
+    static constexpr std::size_t threeByteRows = 16 * 64;
+    static constexpr std::size_t twoByteRows = 32;
+
+    static bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+    static std::size_t threeByteRow(unsigned char lead, unsigned char second) {
+        return std::size_t{lead & 0x0Fu} << 6 | (second & 0x3Fu);
+    }
+    static std::size_t twoByteRow(unsigned char lead) { return threeByteRows + (lead & 0x1Fu); }
+
+    // The entry of the character at `utf8`, learnt, in a row made for it if
+    // need be.
+    std::uint32_t learn(std::size_t row, unsigned place, const unsigned char* utf8, std::size_t length) {
+        if (rows_[row] == unmadeRow_.data()) rows_[row] = madeRows_.emplace_back().data();
+        return rows_[row][place] = entryOf(utf8, length);
     }
 
     std::uint32_t entryOf(const unsigned char* utf8, std::size_t length) {
@@ -382,12 +402,13 @@ private:
     }
 
     iconv_t cd_;  // the converter's, for learning
-    // The rows by the character's high byte. Row 0 stands for every row
-    // not made yet: it stays empty, and its entries send every character
-    // to learning.
-    static constexpr std::uint16_t unmade = 0;
-    std::array<std::uint16_t, 256> rowOf_{};
-    std::vector<std::uint32_t> characters_;  // 256 per row
+    // Every row not made yet is this one: it stays empty, and its entries
+    // send every character to learning.
+    Row unmadeRow_{};
+    // The row of the forms that are not characters.
+    Row refusedRow_{};
+    std::array<std::uint32_t*, threeByteRows + twoByteRows> rows_;
+    std::deque<Row> madeRows_;  // a deque: a row stays where it is as more are made
 };
 
 }  // namespace

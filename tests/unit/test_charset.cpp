@@ -373,4 +373,37 @@ TEST(Charset, LearntEncodingGivesTheSystemConvertersBytes) {
     EXPECT_EQ(converter.defaultedCharacters(), defaulted);
 }
 
+// The learnt table tells a character's row from its bytes: at the edges of
+// the forms that are not characters (overlong, surrogates) and of the two-
+// and three-byte forms, alone, last in a text (where no fourth byte can be
+// read with them) and before more text, it gives what the system converter
+// gives.
+TEST(Charset, LearntEncodingAtTheEdgesOfTheForms) {
+    const std::string forms[] = {
+        "\xE0\x80\xAF", "\xE0\x9F\xBF", "\xE0\xA0\x80",  // overlong, then the first three-byte character
+        "\xED\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xEE\x80\x80",  // around the surrogates
+        "\xEF\xBF\xBF", "\xC0\xAF", "\xC1\xBF", "\xC2\x80", "\xDF\xBF",  // the last, and two-byte forms
+        "\xE3\x81", "\xE3", "\xC2",  // cut short
+    };
+    // Enough text for the converter to learn its table first.
+    std::string warm;
+    while (warm.size() < (std::size_t{64} << 10)) warm += "日本語のテキスト、ＡＢＣ。\n";
+    nscr::CharsetConverter learning(nscr::CharsetConverter::Direction::toShiftJis);
+    std::string ignored;
+    learning.append(ignored, warm);
+    for (const std::string& form : forms) {
+        for (const std::string& text : {form, "あ" + form, form + "あ", "x" + form + "\n"}) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            nscr::CharsetConverter system(nscr::CharsetConverter::Direction::toShiftJis);
+            std::string expected;
+            system.append(expected, text);
+            const std::size_t before = learning.defaultedCharacters();
+            std::string converted;
+            learning.append(converted, text);
+            EXPECT_EQ(converted, expected);
+            EXPECT_EQ(learning.defaultedCharacters() - before, system.defaultedCharacters());
+        }
+    }
+}
+
 }  // namespace
