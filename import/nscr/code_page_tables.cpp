@@ -318,7 +318,18 @@ public:
         const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = begin + text.size();
         const auto* in = begin;
+        std::uint32_t word;
         while (in != end) {
+            // A run of three-byte sequences (Japanese text) whose characters
+            // the table holds plainly goes the shortest way; the step below
+            // takes every other case, and these too.
+            while (end - in >= 4 && (std::memcpy(&word, in, 4), isThreeByteWord(word))) {
+                const std::uint32_t e = rows_[threeByteRow(word)][threeBytePlace(word)];
+                if ((e & (learnt | otherwise | defaulted)) != learnt) break;
+                put(o, e);
+                in += 3;
+            }
+            if (in == end) break;
             const unsigned char lead = *in;
             if (lead < 0x80) {
                 copyAscii(in, end, o);
@@ -326,15 +337,14 @@ public:
             }
             // Well-formed two- and three-byte sequences only; anything else
             // goes to the system converter, from here on. Three-byte
-            // sequences (most Japanese text) are told by one look at a word
-            // where four bytes are left.
+            // sequences are told by one look at a word where four bytes are
+            // left.
             std::size_t row;
             unsigned place;
             std::size_t length;
-            std::uint32_t word;
-            if (end - in >= 4 && (std::memcpy(&word, in, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
-                row = (word & 0x0Fu) << 6 | (word >> 8 & 0x3Fu);
-                place = word >> 16 & 0x3Fu;
+            if (end - in >= 4 && (std::memcpy(&word, in, 4), isThreeByteWord(word))) {
+                row = threeByteRow(word);
+                place = threeBytePlace(word);
                 length = 3;
             } else if ((lead & 0xF0) == 0xE0 && end - in >= 3 && isContinuation(in[1]) && isContinuation(in[2])) {
                 row = threeByteRow(lead, in[1]);
@@ -353,8 +363,7 @@ public:
                 if (e & otherwise) break;
                 if (e & defaulted) ++defaulted_;
             }
-            std::memcpy(o, &e, 2);
-            o += (e >> 16) & 3;
+            put(o, e);
             in += length;
         }
         out.resize(static_cast<std::size_t>(o - out.data()));
@@ -374,9 +383,21 @@ private:
     static constexpr std::size_t twoByteRows = 32;
 
     static bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+    // The entry's bytes onto the output (two are written, its count kept).
+    static void put(char*& o, std::uint32_t entry) {
+        std::memcpy(o, &entry, 2);
+        o += (entry >> 16) & 3;
+    }
     static std::size_t threeByteRow(unsigned char lead, unsigned char second) {
         return std::size_t{lead & 0x0Fu} << 6 | (second & 0x3Fu);
     }
+    // Four bytes read as a word, whose first three are a lead byte of a
+    // three-byte sequence and two continuation bytes.
+    static bool isThreeByteWord(std::uint32_t word) { return (word & 0xC0C0F0u) == 0x8080E0u; }
+    static std::size_t threeByteRow(std::uint32_t word) {
+        return threeByteRow(static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8));
+    }
+    static unsigned threeBytePlace(std::uint32_t word) { return word >> 16 & 0x3Fu; }
     static std::size_t twoByteRow(unsigned char lead) { return threeByteRows + (lead & 0x1Fu); }
 
     // The entry of the character at `utf8`, learnt, in a row made for it if

@@ -376,14 +376,16 @@ TEST(Charset, LearntEncodingGivesTheSystemConvertersBytes) {
 // The learnt table tells a character's row from its bytes: at the edges of
 // the forms that are not characters (overlong, surrogates) and of the two-
 // and three-byte forms, alone, last in a text (where no fourth byte can be
-// read with them) and before more text, it gives what the system converter
-// gives.
+// read with them), before more text and inside a run of Japanese text (which
+// has a way of its own while the table holds its characters plainly), it
+// gives what the system converter gives.
 TEST(Charset, LearntEncodingAtTheEdgesOfTheForms) {
     const std::string forms[] = {
         "\xE0\x80\xAF", "\xE0\x9F\xBF", "\xE0\xA0\x80",  // overlong, then the first three-byte character
         "\xED\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xEE\x80\x80",  // around the surrogates
         "\xEF\xBF\xBF", "\xC0\xAF", "\xC1\xBF", "\xC2\x80", "\xDF\xBF",  // the last, and two-byte forms
         "\xE3\x81", "\xE3", "\xC2",  // cut short
+        "\xEA\xB0\x80", "\xE2\x98\x83",  // three-byte characters the code page lacks
     };
     // Enough text for the converter to learn its table first.
     std::string warm;
@@ -392,7 +394,8 @@ TEST(Charset, LearntEncodingAtTheEdgesOfTheForms) {
     std::string ignored;
     learning.append(ignored, warm);
     for (const std::string& form : forms) {
-        for (const std::string& text : {form, "あ" + form, form + "あ", "x" + form + "\n"}) {
+        for (const std::string& text : {form, "あ" + form, form + "あ", "x" + form + "\n", "あい" + form + "うえお",
+                                        "あい" + form + form + "う"}) {
             SCOPED_TRACE(testing::PrintToString(text));
             nscr::CharsetConverter system(nscr::CharsetConverter::Direction::toShiftJis);
             std::string expected;
