@@ -67,11 +67,12 @@ bool keepsAscii(iconv_t cd) {
 // or refuses the byte (one replacement, and the next byte starts afresh); a
 // lead byte at the end of the text is refused too.
 //
-// An entry holds up to three UTF-8 bytes in memory order, their count in bits
-// 24-27 and the input bytes they stand for in bits 28-31; a pair that the
-// system converter treats otherwise is 0 and goes to it.
+// An entry holds up to three UTF-8 bytes in memory order and their count,
+// from 1, in bits 28-31; a pair that the system converter treats otherwise is
+// 0 and goes to it. (A byte the system converter decodes to nothing leaves
+// the whole text to it.)
 //
-// A lead byte's entry stands for no bytes and holds where its row of pairs
+// A lead byte's entry has no bytes and holds where its row of pairs
 // starts: the first row, in which every pair is unlearnt, until the lead byte
 // is first met. A pair is learnt when it is first met: a text meets a few
 // dozen of the pairs of a lead byte, and asking the system converter about
@@ -86,10 +87,10 @@ constexpr std::uint32_t packed(std::string_view bytes) {
 }
 
 class DecodeTable final : public CharsetConverter::Table {
-    static constexpr std::uint32_t entry(std::string_view utf8, std::uint32_t consumed) {
-        return packed(utf8) | static_cast<std::uint32_t>(utf8.size()) << 24 | consumed << 28;
+    static constexpr std::uint32_t entry(std::string_view utf8) {
+        return packed(utf8) | static_cast<std::uint32_t>(utf8.size()) << 28;
     }
-    static constexpr std::uint32_t refusal = packed(replacementChar) | 3u << 24 | 1u << 28;
+    static constexpr std::uint32_t refusal = packed(replacementChar) | std::uint32_t{replacementChar.size()} << 28;
 
 public:
     static std::unique_ptr<Table> create(iconv_t cd) {
@@ -99,9 +100,9 @@ public:
         for (unsigned b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
             const Probe single = probe(cd, std::string_view(&byte, 1));
-            if (single.complete && single.consumed == 1 && single.size <= 3) {
+            if (single.complete && single.consumed == 1 && single.size >= 1 && single.size <= 3) {
                 if (b < 0x80 && single.bytes() != std::string_view(&byte, 1)) return nullptr;
-                table->singles_[b] = entry(single.bytes(), 1);
+                table->singles_[b] = entry(single.bytes());
             } else if (b >= 0x80 && single.refused(EINVAL)) {
                 table->singles_[b] = unlearntRow;
             } else if (b >= 0x80 && single.refused(EILSEQ)) {
@@ -197,7 +198,7 @@ private:
             std::uint32_t e = singles_[*in];
             if (e >> 28 != 0) {
                 std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
-                o += (e >> 24) & 0xF;
+                o += e >> 28;
                 ++in;
                 continue;
             }
@@ -216,7 +217,7 @@ private:
                 }
             }
             std::memcpy(o, &e, 4);
-            o += (e >> 24) & 0xF;
+            o += e >> 28;
             // Two bytes but for a refused pair: known from the lead byte
             // already, so that the next byte's load need not wait for the
             // pair's entry.
@@ -230,7 +231,7 @@ private:
             } else {
                 const std::uint32_t e = singles_[*in] >> 28 != 0 ? singles_[*in] : refusal;
                 std::memcpy(o, &e, 4);
-                o += (e >> 24) & 0xF;
+                o += e >> 28;
             }
             ++in;
         }
@@ -266,7 +267,7 @@ private:
     std::uint32_t learnPair(unsigned char lead, unsigned char trail) const {
         const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         const Probe p = probe(cd_, std::string_view(pair, 2));
-        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return entry(p.bytes(), 2);
+        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return entry(p.bytes());
         if (p.refused(EILSEQ)) return refusal;
         return 0;
     }

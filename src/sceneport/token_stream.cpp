@@ -30,10 +30,6 @@ std::optional<std::string_view> TokenStream::nextText(TokenType kind) {
     return textAs(next(), kind);
 }
 
-void TokenStream::skipSpaces() {
-    while (hasNext() && peekType() == TokenType::space) position_ = tokens_.endOf(position_);
-}
-
 bool TokenStream::hasMore() {
     skipSpaces();
     return hasNext() && peekType() != TokenType::comment;
@@ -49,10 +45,6 @@ bool TokenStream::hasNextValue() {
     ++position_;
     skipSpaces();
     return hasNext() && nscr::isParameterType(peekType());
-}
-
-bool TokenStream::isKind(TokenType type) const {
-    return hasNext() && peekType() == type;
 }
 
 TokenStream& TokenStream::mark() {

@@ -57,7 +57,10 @@ public:
     TokenType peekType() const { return tokens_.typeAt(position_); }
     // textAs of the current token and the kind; steps past the token either way.
     std::optional<std::string_view> nextText(TokenType kind);
-    void skipSpaces();
+    // Here, to be inlined, as isKind: asked after most tokens.
+    void skipSpaces() {
+        while (hasNext() && peekType() == TokenType::space) position_ = tokens_.endOf(position_);
+    }
     // After skipping spaces: a token remains and it is not a comment.
     bool hasMore();
     // hasMore and the current token is a parameter type.
@@ -65,7 +68,7 @@ public:
     // Skips spaces; if a "," follows, steps past it and spaces and answers
     // whether a parameter-type token remains; otherwise false.
     bool hasNextValue();
-    bool isKind(TokenType type) const;
+    bool isKind(TokenType type) const { return hasNext() && peekType() == type; }
     TokenStream& mark();
     // Returns to the mark; ConversionError "Not Marked Yet!" without one.
     void reset();
