@@ -56,8 +56,7 @@ void AttributeCommand::setAttribute(std::string_view name, std::string value) {
 }
 
 std::optional<std::string_view> AttributeCommand::getAttribute(std::string_view name) const {
-    if (const std::string* value = attributes.find(name)) return *value;
-    return std::nullopt;
+    return attributes.find(name);
 }
 
 }  // namespace talebook

@@ -90,8 +90,8 @@ namespace {
 // The contents division's attributes in their written order: tb_curl; then
 // tb_direction and tb_support as first set; the id; tb_text_rotation; then
 // any other names as first set.
-Attributes contentsDivisionAttributes(const Attributes& contents) {
-    Attributes ordered;
+common::OrderedMap contentsDivisionAttributes(const common::OrderedMap& contents) {
+    common::OrderedMap ordered;
     auto copy = [&](std::string_view name) {
         if (const std::string* value = contents.find(name)) ordered.set(name, *value);
     };

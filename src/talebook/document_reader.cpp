@@ -308,13 +308,15 @@ private:
             if (tag.name == "body") return pushLevel(LevelKind::body), true;
             return false;
         case LevelKind::body: {
-            const std::string* id = tag.attributes.find("id");
-            if (tag.name != "div" || id == nullptr || *id != "contents") return false;
+            if (tag.name != "div" || tag.attributes.find("id") != "contents") return false;
             handOver(0);
-            // The last contents division read is the document's, with its attributes.
+            // The last contents division read is the document's, with its
+            // attributes: the names of the tag's attribute set come in their
+            // written order, and those that become settings (tb_curl, ...) are
+            // not listed names, so they keep the order the document gives them.
             document_.contentsAttributes = {};
             for (const auto& [name, value] : tag.attributes)
-                if (name != "id") document_.contentsAttributes.set(name, value);
+                if (name != "id") document_.contentsAttributes.set(name, std::string(value));
             handler_.contentsStarted();
             pushCommandsLevel(contents_, nullptr, nullptr);
             return true;
@@ -434,7 +436,7 @@ private:
                 document_.caption = elementText(element);
             } else if (name == "h2") {
                 // An h2 without id is not a heading.
-                if (const std::string* id = element.tag.attributes.find("id"))
+                if (const auto id = element.tag.attributes.find("id"))
                     document_.headings.set(*id, elementText(element));
             }
             break;

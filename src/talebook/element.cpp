@@ -10,44 +10,23 @@
 namespace talebook {
 namespace {
 
-// The names of command elements in their written order, each as it is
-// written before its value, so that an attribute's start is one append.
-constexpr std::array<std::string_view, 16> commandAttributeStarts{
+// The listed names in their written order, each as it is written before its
+// value, so that an attribute's start is one append.
+constexpr std::array<std::string_view, notListed> attributeStarts{
     " title=\"",    " loop=\"",     " src=\"",      " text=\"", " time=\"", " calc=\"",
     " maxlength=\"", " cond=\"",     " tate_pos=\"", " autoplay=\"", " yoko_pos=\"", " href=\"",
     " name=\"",     " id=\"",       " album=\"",    " placeholder=\""};
 
-constexpr std::string_view listedName(std::size_t rank) {
-    const std::string_view start = commandAttributeStarts[rank];
-    return start.substr(1, start.size() - 3);
-}
-
-// The place among the listed names [first, last) of a name of `length`
-// bytes. Comparing a known number of bytes takes a load and a compare where
-// a comparison of any length calls the library.
-template <std::size_t length>
-std::size_t rankOfLength(std::string_view name, std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-        const std::string_view listed = listedName(i);
-        if (listed.size() == length && std::memcmp(listed.data(), name.data(), length) == 0) return i;
+static_assert([] {
+    for (std::size_t rank = 0; rank < notListed; ++rank) {
+        const std::string_view name = listedAttributeNames[rank];
+        const std::string_view start = attributeStarts[rank];
+        if (start.size() != name.size() + 3 || start[0] != ' ' || start.substr(1, name.size()) != name ||
+            start.substr(name.size() + 1) != "=\"")
+            return false;
     }
-    return commandAttributeStarts.size();
-}
-
-// The place of the name among the listed names; names are told apart by
-// their length first, since every element written asks for each attribute.
-std::size_t commandAttributeRank(std::string_view name) {
-    switch (name.size()) {
-    case 2: return rankOfLength<2>(name, 13, 14);    // id
-    case 3: return rankOfLength<3>(name, 2, 3);      // src
-    case 4: return rankOfLength<4>(name, 1, 13);     // loop text time calc cond href name
-    case 5: return rankOfLength<5>(name, 0, 15);     // title album
-    case 8: return rankOfLength<8>(name, 8, 11);     // tate_pos autoplay yoko_pos
-    case 9: return rankOfLength<9>(name, 6, 7);      // maxlength
-    case 11: return rankOfLength<11>(name, 15, 16);  // placeholder
-    default: return commandAttributeStarts.size();
-    }
-}
+    return true;
+}(), "each start writes the name of its rank");
 
 bool isDecimal(char c) { return c >= '0' && c <= '9'; }
 
@@ -276,29 +255,12 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
 }
 
 void appendCommandAttributes(std::string& out, const Attributes& attributes) {
-    // Each name occurs once, so the listed ones fall into fixed slots; a bit
-    // for each filled slot lets the writing visit only those (an element has
-    // a few), in order. Only those are read, so the slots need no clearing.
-    std::array<const Attributes::Entry*, commandAttributeStarts.size()> listed;
-    std::uint32_t filled = 0;
-    bool anyOther = false;
-    for (const auto& entry : attributes) {
-        const std::size_t rank = commandAttributeRank(entry.first);
-        if (rank < listed.size()) {
-            listed[rank] = &entry;
-            filled |= std::uint32_t{1} << rank;
-        } else {
-            anyOther = true;
-        }
-    }
-    for (; filled != 0; filled &= filled - 1) {
-        const auto rank = static_cast<std::size_t>(std::countr_zero(filled));
-        out += commandAttributeStarts[rank];
-        appendAttributeValue(out, listed[rank]->second);
-    }
-    if (!anyOther) return;
-    for (const auto& [name, value] : attributes)
-        if (commandAttributeRank(name) == listed.size()) appendAttribute(out, name, value);
+    attributes.forEachListed([&out](std::size_t rank, std::string_view value) {
+        out += attributeStarts[rank];
+        appendAttributeValue(out, value);
+    });
+    if (const common::OrderedMap* others = attributes.others())
+        for (const auto& [name, value] : *others) appendAttribute(out, name, value);
 }
 
 }  // namespace talebook

@@ -11,12 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/ordered_map.h"
+#include "talebook/attributes.h"
 
 namespace talebook {
-
-// Attribute name -> value, in the order the names were first set.
-using Attributes = common::OrderedMap;
 
 // A text node: "&", double quote, "'", "<" and ">" as entity references.
 void appendEscapedText(std::string& out, std::string_view text);

@@ -29,14 +29,4 @@ struct ClosedElement {
     Tag* spent = nullptr;
 };
 
-// A command of class T with the element's attributes: copied from the tag,
-// or taken from it when the tag is spent.
-template <class T>
-std::shared_ptr<T> fromClosedTag(const ClosedElement& element) {
-    if (!element.spent) return T::fromTag(element.tag);
-    auto command = std::make_shared<T>();
-    command->attributes = std::move(element.spent->attributes);
-    return command;
-}
-
 }  // namespace talebook

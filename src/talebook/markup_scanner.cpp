@@ -171,13 +171,13 @@ std::size_t Scanner::readAttribute(std::size_t i, Attributes& attributes) {
     if (hasReference) close = findByte(text_, close, '"');
     needMore(close);
     const std::string_view written = text_.substr(i + 1, close - i - 1);
-    // Filled in place: a map filled tag after tag keeps its strings.
-    std::string& value = attributes[name];
+    // A name given twice keeps its last value: setting it again replaces it.
     if (hasReference) {
-        value.clear();
-        appendDecodedValue(value, written);
+        decoded_.clear();
+        appendDecodedValue(decoded_, written);
+        attributes.set(name, decoded_);
     } else {
-        value.assign(written);
+        attributes.set(name, written);
     }
     return skipSpace(close + 1);
 }

@@ -2,6 +2,7 @@
 // Cutting a document text into items: text, skipped markup (comments, CDATA,
 // declarations, processing instructions), start, end and empty tags.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "talebook/command.h"
@@ -65,6 +66,9 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    // The decoded form of a value that holds references, kept for its
+    // storage from one such value to the next.
+    std::string decoded_;
 };
 
 }  // namespace talebook

@@ -15,7 +15,7 @@ namespace sceneport::testing {
 // order in which a handler set them; "" without attributes.
 inline std::string describeAttributes(const talebook::Attributes& attributes) {
     std::vector<std::string> entries;
-    for (const auto& [name, value] : attributes) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : attributes) entries.push_back(std::string(name) + "=" + std::string(value));
     std::sort(entries.begin(), entries.end());
     std::string text;
     for (const auto& entry : entries) {

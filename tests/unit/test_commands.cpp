@@ -387,7 +387,7 @@ TEST(Commands, FlagAccessors) {
         EXPECT_EQ(Fg::create(c.attributes)->hasPos(), c.hasPos);
         EXPECT_EQ(TBLet::create(c.attributes)->calc(), c.calc);
         Attributes audio;
-        if (const auto* loop = c.attributes.find("loop")) {
+        if (const auto loop = c.attributes.find("loop")) {
             audio.set("loop", *loop);
             audio.set("autoplay", *loop);
         }

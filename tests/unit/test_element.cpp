@@ -160,6 +160,10 @@ TEST(Element, CommandAttributeOrder) {
         // Names outside the list follow the listed ones, as first set.
         {{{"zeta", "1"}, {"id", "x"}, {"alpha", "2"}}, " id=\"x\" zeta=\"1\" alpha=\"2\""},
         {{{"class", "&amp;"}}, " class=\"&amp;amp;\""},
+        // A listed value set again in place, other names between listed ones,
+        // values escaped wherever they stand.
+        {{{"time", "1"}, {"alt", "<"}, {"src", "a\"b"}, {"time", "2.5"}, {"data", "&"}, {"id", ""}},
+         " src=\"a&quot;b\" time=\"2.5\" id=\"\" alt=\"&lt;\" data=\"&amp;\""},
     };
     for (const auto& c : cases) {
         std::string out;

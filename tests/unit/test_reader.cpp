@@ -11,6 +11,7 @@
 
 #include "talebook/commands.h"
 #include "talebook/document.h"
+#include "written_lines.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ std::string visible(std::string_view text) {
 
 std::string describe(const CommandList& commands);
 
+// The attributes in the order a command holds them: the order they are written.
 std::string describeAttributes(const talebook::Attributes& attributes) {
     std::string out;
-    for (const auto& [name, value] : attributes) out += " " + name + "=\"" + visible(value) + "\"";
+    for (const auto& [name, value] : attributes) out += " " + std::string(name) + "=\"" + visible(value) + "\"";
     return out;
 }
 
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"NopWithMarkupKeepsTexts", "<tb_nop>a<b>c</b></tb_nop>", "Text(a); Text(c); tb_nop(a<b>c</b>)"},
         CommandsCase{"UnknownElementPassedThrough", "<b>bold</b>", "Text(bold)"},
         CommandsCase{"CommandInsideUnknownElement", "<span class=\"x\"><img src=\"a\" /></span>", "img src=\"a\""},
-        CommandsCase{"LinkInContentsKeepsItsText", "<a href=\"#x\" cond=\"s\">go</a>", "Text(go); a href=\"#x\" cond=\"s\" (go)"},
+        CommandsCase{"LinkInContentsKeepsItsText", "<a href=\"#x\" cond=\"s\">go</a>", "Text(go); a cond=\"s\" href=\"#x\" (go)"},
         CommandsCase{"EmptyLink", "<a href=\"#x\" />", "a href=\"#x\" ()"},
         CommandsCase{"NestedParagraphs", "<p>a<p><br /></p>b</p>", "p[Text(a); p[br]; Text(b)]"},
         CommandsCase{"EmptyParagraph", "<p /><p></p>", "p[]; p[]"},
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "p[br; Blank; br; ruby[a||]; br]"},
         CommandsCase{"Nav",
                      "<nav>dropped<h1>Q</h1><a href=\"#1\" cond=\"v\">one</a><a href=\"#2\">two</a></nav>",
-                     "nav[h1 (Q); a href=\"#1\" cond=\"v\" (one); a href=\"#2\" (two)]"},
+                     "nav[h1 (Q); a cond=\"v\" href=\"#1\" (one); a href=\"#2\" (two)]"},
         CommandsCase{"NavLaterHeadingReplaces", "<nav><h1>A</h1><h1 id=\"k\">B</h1></nav>", "nav[h1 id=\"k\" (B)]"},
         CommandsCase{"EmptyNav", "<nav />", "nav[]"},
         CommandsCase{"Ruby", "<ruby>dropped<rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>", "ruby[漢字|(/)|かんじ]"},
@@ -163,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "<img src=\"a\" id=\"0\" extra=\"e\" /><fg src=\"f\" tate_pos=\"x\" /><audio src=\"s\" loop=\"true\" />"
                      "<br id=\"b\" /><tb_wait time=\"1.5\" /><video src=\"v\" /><tb_let name=\"save:i1\" text=\"1\" />"
                      "<tb_trace text=\"t\" /><input name=\"save:s1\" maxlength=\"zz\" />",
-                     "img src=\"a\" id=\"0\" extra=\"e\"; fg src=\"f\" tate_pos=\"x\"; audio src=\"s\" loop=\"true\"; "
-                     "br id=\"b\"; tb_wait time=\"1.5\"; video src=\"v\"; tb_let name=\"save:i1\" text=\"1\"; "
-                     "tb_trace text=\"t\"; input name=\"save:s1\" maxlength=\"zz\""},
+                     "img src=\"a\" id=\"0\" extra=\"e\"; fg src=\"f\" tate_pos=\"x\"; audio loop=\"true\" src=\"s\"; "
+                     "br id=\"b\"; tb_wait time=\"1.5\"; video src=\"v\"; tb_let text=\"1\" name=\"save:i1\"; "
+                     "tb_trace text=\"t\"; input maxlength=\"zz\" name=\"save:s1\""},
         CommandsCase{"CommandsWithoutAttributes", "<tb_stopbgm id=\"ignored\" /><tb_close /><tb_stop_allse></tb_stop_allse>",
                      "tb_stopbgm; tb_close; tb_stop_allse"},
         CommandsCase{"AttributeValuesDecoded", "<img src=\"a&amp;b&#x41;&unknown;&\" alt=\"\" />",
@@ -175,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"TagsReadAfterLongerTags",
                      "<a href=\"#a-label-longer-than-sixteen\" cond=\"x &amp; y\">t</a><a href=\"#s\">u</a>"
                      "<p title=\"a title longer than sixteen\" id=\"p\"><br /></p>",
-                     "Text(t); a href=\"#a-label-longer-than-sixteen\" cond=\"x & y\" (t); Text(u); a href=\"#s\" (u); p[br]"},
+                     "Text(t); a cond=\"x & y\" href=\"#a-label-longer-than-sixteen\" (t); Text(u); a href=\"#s\" (u); p[br]"},
+        // A name given twice keeps its last value, a name of the list and
+        // one of the document's own alike.
+        CommandsCase{"NameGivenTwiceKeepsItsLastValue",
+                     "<img alt=\"1\" src=\"a\" class=\"c\" alt=\"2\" src=\"b\" /><br id=\"x\" id=\"\" />",
+                     "img src=\"b\" alt=\"2\" class=\"c\"; br id=\"\""},
         CommandsCase{"AttributeSyntaxVariants", "<img src = \"a\"id=\"1\"\r\nsrc=\"b\"/><br\t/>", "img src=\"b\" id=\"1\"; br"},
         CommandsCase{"SingleQuoteInsideValue", "<img src=\"it's\" />", "img src=\"it's\""},
         CommandsCase{"CommentCdataAndDeclarationSkipped",
@@ -542,6 +549,34 @@ TEST(ReadErrors, LongTagExcerptIsBounded) {
 }
 
 // A document holding every class, written and read back.
+// Names a command does not know stay with it, in the order the document
+// gives them, after the listed names in their written order; a name read
+// twice is written once, with its last value.
+TEST(ReadBack, CommandElementsWrittenAgainAsRead) {
+    struct Case {
+        std::string element;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"<fg data-b=\"2\" id=\"0\" src=\"s.png\" data-a=\"1\" time=\"1\" />",
+         "<fg src=\"s.png\" time=\"1\" id=\"0\" data-b=\"2\" data-a=\"1\" />"},
+        {"<audio id=\"bgm\" autoplay=\"true\" src=\"m.ogg\" loop=\"true\" />",
+         "<audio loop=\"true\" src=\"m.ogg\" autoplay=\"true\" id=\"bgm\" />"},
+        {"<tb_let x=\"&amp;\" name=\"save:s1\" x=\"&lt;\" text=\"a &amp; b\" y=\"\" />",
+         "<tb_let text=\"a &amp; b\" name=\"save:s1\" x=\"&lt;\" y=\"\" />"},
+        {"<a cond=\"c\" href=\"#h\" rel=\"r\">go</a>", "<a cond=\"c\" href=\"#h\" rel=\"r\">go</a>"},
+        {"<input placeholder=\"p\" title=\"t\" name=\"n\" maxlength=\"8\" title=\"u\" />",
+         "<input title=\"u\" maxlength=\"8\" name=\"n\" placeholder=\"p\" />"},
+    };
+    for (const auto& c : cases) {
+        Talebook document(inContents(c.element));
+        ASSERT_FALSE(document.commands.empty()) << c.element;
+        EXPECT_EQ(sceneport::testing::linesOf(*document.commands.back(), 0),
+                  std::vector<std::string>{c.written})
+            << c.element;
+    }
+}
+
 TEST(ReadBack, WrittenDocumentReadsIntoSameCommands) {
     using namespace talebook;
     auto p = std::make_shared<P>();

@@ -83,7 +83,7 @@ std::vector<std::string> normalisedCommands(const Talebook& document) {
         if (auto* attributed = dynamic_cast<AttributeCommand*>(command.get())) {
             Attributes normal;
             for (const auto& [name, value] : attributed->attributes) {
-                std::string v = names.rewrite(value);
+                std::string v = names.rewrite(std::string(value));
                 // The picture row follows the underline setting, which stays behind.
                 if (name == "yoko_pos" && !v.empty()) v = std::to_string((std::stoi(v) - 1) % 3 + 1);
                 normal.set(name, v);
@@ -91,7 +91,7 @@ std::vector<std::string> normalisedCommands(const Talebook& document) {
             // inc and dec come back as assignments that calculate.
             if (dynamic_cast<const TBLet*>(command.get()) && !normal.contains("calc")) normal.set("calc", "true");
             std::string line(command->elementName());
-            for (const auto& [name, value] : normal) line += " " + name + "=" + value;
+            for (const auto& [name, value] : normal) line += " " + std::string(name) + "=" + std::string(value);
             if (const auto* a = dynamic_cast<const A*>(command.get())) line += " (" + a->text() + ")";
             lines.push_back(line);
             continue;

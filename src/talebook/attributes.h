@@ -1,0 +1,232 @@
+#pragma once
+// The attributes of a command element: name -> value, each name at most once.
+//
+// Command elements are written with their attributes in a fixed order of
+// names (listedAttributeNames), and the names of that list are almost the
+// only ones a command carries. So each listed name has a slot, found by its
+// place in the list (its rank) rather than by comparing names: setting one
+// from a literal name is a store into a known slot, and writing walks the
+// filled slots in order. The values of the filled slots lie end to end in
+// one string, in rank order, so that a command's attributes take no storage
+// of their own beyond the command unless their values together pass the
+// string's inline size. Any other name (a document may carry names of its
+// own) goes to a map of the others, made only when one comes, which keeps
+// them in the order first set.
+//
+// Iterating visits the listed names in their written order, then the others
+// as first set: the order in which the attributes are written.
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/ordered_map.h"
+
+namespace talebook {
+
+// The names of command attributes in their written order.
+inline constexpr std::array<std::string_view, 16> listedAttributeNames{
+    "title",    "loop",     "src",      "text", "time", "calc", "maxlength", "cond",
+    "tate_pos", "autoplay", "yoko_pos", "href", "name", "id",   "album",     "placeholder"};
+
+// The rank of a name that is not among the listed names.
+inline constexpr std::size_t notListed = listedAttributeNames.size();
+
+namespace detail {
+// The number of bits set. The library's count is a call on the baseline
+// x86-64 target, which has no instruction for it; this is a dozen
+// instructions inline (the classic sum of bit fields of doubling width).
+constexpr std::uint32_t bitCount(std::uint32_t bits) {
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+    return (bits * 0x01010101u) >> 24;
+}
+
+// The place among the listed names [first, last) of a name of `length` bytes.
+// A comparison of a known number of bytes is a load and a compare where one
+// of any length would call the library.
+template <std::size_t length>
+constexpr std::size_t rankOfLength(std::string_view name, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+        const std::string_view listed = listedAttributeNames[i];
+        if (listed.size() == length && std::char_traits<char>::compare(listed.data(), name.data(), length) == 0)
+            return i;
+    }
+    return notListed;
+}
+}  // namespace detail
+
+// The rank of the name among the listed names, or notListed. Inline and
+// constant-evaluable, so that the rank of a literal name folds to its value
+// where the name is set or looked up. Names are told apart by their length
+// first, which leaves at most seven to compare.
+constexpr std::size_t listedAttributeRank(std::string_view name) {
+    switch (name.size()) {
+    case 2: return detail::rankOfLength<2>(name, 13, 14);    // id
+    case 3: return detail::rankOfLength<3>(name, 2, 3);      // src
+    case 4: return detail::rankOfLength<4>(name, 1, 13);     // loop text time calc cond href name
+    case 5: return detail::rankOfLength<5>(name, 0, 15);     // title album
+    case 8: return detail::rankOfLength<8>(name, 8, 11);     // tate_pos autoplay yoko_pos
+    case 9: return detail::rankOfLength<9>(name, 6, 7);      // maxlength
+    case 11: return detail::rankOfLength<11>(name, 15, 16);  // placeholder
+    default: return notListed;
+    }
+}
+
+class Attributes {
+public:
+    using Entry = std::pair<std::string_view, std::string_view>;
+    class Iterator;
+
+    Attributes() = default;
+    // The entries set in order: a name given twice keeps its last value.
+    // Inline, so that the ranks of literal names fold.
+    Attributes(std::initializer_list<Entry> entries) {
+        for (const auto& [name, value] : entries) set(name, value);
+    }
+    Attributes(const Attributes& other);
+    Attributes& operator=(const Attributes& other);
+    // An attribute set moved from is empty and can be filled again (a tag's
+    // attributes are read into once more after a command took them).
+    // Here, to be inlined: every command made takes its attributes by a move.
+    Attributes(Attributes&& other) noexcept
+        : values_(std::move(other.values_)),
+          ends_(other.ends_),
+          filled_(std::exchange(other.filled_, 0)),
+          others_(std::move(other.others_)) {
+        other.values_.clear();
+    }
+    Attributes& operator=(Attributes&& other) noexcept {
+        if (this != &other) {
+            values_ = std::move(other.values_);
+            other.values_.clear();
+            ends_ = other.ends_;
+            filled_ = std::exchange(other.filled_, 0);
+            others_ = std::move(other.others_);
+        }
+        return *this;
+    }
+    ~Attributes() = default;
+
+    // Sets the value of the name, replacing an earlier one.
+    void set(std::string_view name, std::string_view value) {
+        const std::size_t rank = listedAttributeRank(name);
+        if (rank < notListed) setListed(rank, value);
+        else setOther(name, value);
+    }
+    // The stored value (possibly empty), or nothing when the name is absent.
+    std::optional<std::string_view> find(std::string_view name) const {
+        const std::size_t rank = listedAttributeRank(name);
+        if (rank < notListed) {
+            if ((filled_ & bitOf(rank)) == 0) return std::nullopt;
+            return valueAt(slotOf(rank));
+        }
+        return findOther(name);
+    }
+    bool contains(std::string_view name) const { return find(name).has_value(); }
+
+    std::size_t size() const { return filledCount() + (others_ ? others_->size() : 0); }
+    bool empty() const { return size() == 0; }
+    // Removes every attribute. The storage of the values stays, to be filled
+    // again: the attributes of the reader's tag are cleared for every tag.
+    void clear() {
+        values_.clear();
+        filled_ = 0;
+        if (others_) others_->clear();
+    }
+
+    // Calls visit(rank, value) for each listed name present, in rank order.
+    template <class Visit>
+    void forEachListed(Visit&& visit) const {
+        std::size_t slot = 0;
+        for (std::uint32_t bits = filled_; bits != 0; bits &= bits - 1, ++slot)
+            visit(static_cast<std::size_t>(std::countr_zero(bits)), valueAt(slot));
+    }
+    // The names that are not listed, as first set; null when there are none.
+    const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
+
+    Iterator begin() const;
+    Iterator end() const;
+
+private:
+    static constexpr std::uint32_t bitOf(std::size_t rank) { return std::uint32_t{1} << rank; }
+    // The place of a listed name's value among the values held: the number of
+    // filled slots of a lower rank.
+    std::size_t slotOf(std::size_t rank) const { return detail::bitCount(filled_ & (bitOf(rank) - 1)); }
+    std::size_t filledCount() const { return detail::bitCount(filled_); }
+    std::string_view valueAt(std::size_t slot) const {
+        const std::size_t begin = slot == 0 ? 0 : ends_[slot - 1];
+        return std::string_view(values_).substr(begin, ends_[slot] - begin);
+    }
+    void setListed(std::size_t rank, std::string_view value) {
+        // The usual case inline: a name of a higher rank than every one
+        // present, whose value goes at the end (a document's attributes come
+        // in rank order).
+        if ((filled_ >> rank) == 0 && value.size() <= mostBytes - values_.size()) {
+            ends_[filledCount()] = static_cast<std::uint32_t>(values_.size() + value.size());
+            filled_ |= bitOf(rank);
+            values_.append(value);
+            return;
+        }
+        placeListed(rank, value);
+    }
+    // Any other case of setListed: a value inserted among the others or
+    // replacing one, or one that would take the values past the offsets' width.
+    void placeListed(std::size_t rank, std::string_view value);
+    // Offsets are 32 bits wide, which keeps a command small.
+    static constexpr std::size_t mostBytes = std::numeric_limits<std::uint32_t>::max();
+    void setOther(std::string_view name, std::string_view value);
+    std::optional<std::string_view> findOther(std::string_view name) const;
+
+    // The values of the filled slots end to end, in rank order.
+    std::string values_;
+    // ends_[s]: the offset in values_ just past the value of the s-th filled
+    // slot; only the first filledCount() are meaningful.
+    std::array<std::uint32_t, notListed> ends_{};
+    // Bit r set: the listed name of rank r is present.
+    std::uint32_t filled_ = 0;
+    std::unique_ptr<common::OrderedMap> others_;
+};
+
+// Visits the listed names present, in rank order, then the others.
+class Attributes::Iterator {
+public:
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Entry operator*() const;
+    Iterator& operator++() {
+        bits_ &= bits_ - 1;  // no change once the listed names are passed
+        ++position_;
+        return *this;
+    }
+    Iterator operator++(int) {
+        Iterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const Iterator& other) const { return position_ == other.position_; }
+
+private:
+    friend class Attributes;
+    Iterator(const Attributes* owner, std::uint32_t bits, std::size_t position)
+        : owner_(owner), bits_(bits), position_(position) {}
+
+    const Attributes* owner_ = nullptr;
+    std::uint32_t bits_ = 0;  // the filled slots not yet visited
+    std::size_t position_ = 0;
+};
+
+inline Attributes::Iterator Attributes::begin() const { return Iterator(this, filled_, 0); }
+inline Attributes::Iterator Attributes::end() const { return Iterator(this, 0, size()); }
+
+}  // namespace talebook
