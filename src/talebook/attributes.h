@@ -7,9 +7,10 @@
 // place in the list (its rank) rather than by comparing names: setting one
 // from a literal name is a store into a known slot, and writing walks the
 // filled slots in order. The values of the filled slots lie end to end in
-// one string, in rank order, so that a command's attributes take no storage
-// of their own beyond the command unless their values together pass the
-// string's inline size. Any other name (a document may carry names of its
+// one string, in the order they were first set (so that setting a new name
+// is an append, whatever its rank), and a command's attributes take no
+// storage of their own beyond the command unless their values together pass
+// the string's inline size. Any other name (a document may carry names of its
 // own) goes to a map of the others, made only when one comes, which keeps
 // them in the order first set.
 //
@@ -100,6 +101,7 @@ public:
     Attributes(Attributes&& other) noexcept
         : values_(std::move(other.values_)),
           ends_(other.ends_),
+          places_(other.places_),
           filled_(std::exchange(other.filled_, 0)),
           others_(std::move(other.others_)) {
         other.values_.clear();
@@ -109,6 +111,7 @@ public:
             values_ = std::move(other.values_);
             other.values_.clear();
             ends_ = other.ends_;
+            places_ = other.places_;
             filled_ = std::exchange(other.filled_, 0);
             others_ = std::move(other.others_);
         }
@@ -127,7 +130,7 @@ public:
         const std::size_t rank = listedAttributeRank(name);
         if (rank < notListed) {
             if ((filled_ & bitOf(rank)) == 0) return std::nullopt;
-            return valueAt(slotOf(rank));
+            return valueAt(placeOf(rank));
         }
         return findOther(name);
     }
@@ -146,9 +149,10 @@ public:
     // Calls visit(rank, value) for each listed name present, in rank order.
     template <class Visit>
     void forEachListed(Visit&& visit) const {
-        std::size_t slot = 0;
-        for (std::uint32_t bits = filled_; bits != 0; bits &= bits - 1, ++slot)
-            visit(static_cast<std::size_t>(std::countr_zero(bits)), valueAt(slot));
+        for (std::uint32_t bits = filled_; bits != 0; bits &= bits - 1) {
+            const auto rank = static_cast<std::size_t>(std::countr_zero(bits));
+            visit(rank, valueAt(placeOf(rank)));
+        }
     }
     // The names that are not listed, as first set; null when there are none.
     const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
@@ -158,39 +162,44 @@ public:
 
 private:
     static constexpr std::uint32_t bitOf(std::size_t rank) { return std::uint32_t{1} << rank; }
-    // The place of a listed name's value among the values held: the number of
-    // filled slots of a lower rank.
-    std::size_t slotOf(std::size_t rank) const { return detail::bitCount(filled_ & (bitOf(rank) - 1)); }
     std::size_t filledCount() const { return detail::bitCount(filled_); }
-    std::string_view valueAt(std::size_t slot) const {
-        const std::size_t begin = slot == 0 ? 0 : ends_[slot - 1];
-        return std::string_view(values_).substr(begin, ends_[slot] - begin);
+    // The place of a present listed name's value among the values held.
+    std::size_t placeOf(std::size_t rank) const { return (places_ >> (4 * rank)) & 0xF; }
+    std::string_view valueAt(std::size_t place) const {
+        const std::size_t begin = place == 0 ? 0 : ends_[place - 1];
+        return std::string_view(values_).substr(begin, ends_[place] - begin);
     }
     void setListed(std::size_t rank, std::string_view value) {
-        // The usual case inline: a name of a higher rank than every one
-        // present, whose value goes at the end (a document's attributes come
-        // in rank order).
-        if ((filled_ >> rank) == 0 && value.size() <= mostBytes - values_.size()) {
-            ends_[filledCount()] = static_cast<std::uint32_t>(values_.size() + value.size());
+        // The usual case inline: a name not present yet, whose value goes at
+        // the end.
+        if ((filled_ & bitOf(rank)) == 0 && value.size() <= mostBytes - values_.size()) {
+            const std::size_t place = filledCount();
+            ends_[place] = static_cast<std::uint32_t>(values_.size() + value.size());
+            // The place's bits are cleared first: they may hold the place the
+            // name had before a clear or a move.
+            places_ = (places_ & ~(std::uint64_t{0xF} << (4 * rank))) | (std::uint64_t{place} << (4 * rank));
             filled_ |= bitOf(rank);
             values_.append(value);
             return;
         }
-        placeListed(rank, value);
+        replaceListed(rank, value);
     }
-    // Any other case of setListed: a value inserted among the others or
-    // replacing one, or one that would take the values past the offsets' width.
-    void placeListed(std::size_t rank, std::string_view value);
+    // The other case of setListed: a value replacing one (or one that would
+    // take the values past the offsets' width).
+    void replaceListed(std::size_t rank, std::string_view value);
     // Offsets are 32 bits wide, which keeps a command small.
     static constexpr std::size_t mostBytes = std::numeric_limits<std::uint32_t>::max();
     void setOther(std::string_view name, std::string_view value);
     std::optional<std::string_view> findOther(std::string_view name) const;
 
-    // The values of the filled slots end to end, in rank order.
+    // The values of the filled slots end to end, in the order first set.
     std::string values_;
-    // ends_[s]: the offset in values_ just past the value of the s-th filled
-    // slot; only the first filledCount() are meaningful.
+    // ends_[p]: the offset in values_ just past the p-th value held; only the
+    // first filledCount() are meaningful.
     std::array<std::uint32_t, notListed> ends_{};
+    // Four bits for each rank: the place of its value among the values held,
+    // meaningful where its bit of filled_ is set.
+    std::uint64_t places_ = 0;
     // Bit r set: the listed name of rank r is present.
     std::uint32_t filled_ = 0;
     std::unique_ptr<common::OrderedMap> others_;

@@ -55,8 +55,4 @@ void AttributeCommand::setAttribute(std::string_view name, std::string value) {
     attributes.set(name, std::move(value));
 }
 
-std::optional<std::string_view> AttributeCommand::getAttribute(std::string_view name) const {
-    return attributes.find(name);
-}
-
 }  // namespace talebook

@@ -111,7 +111,11 @@ public:
     void appendCompact(std::string& out) const override;
     virtual void setAttribute(std::string_view name, std::string value);
     // The stored value (possibly empty), or nothing when the name is absent.
-    virtual std::optional<std::string_view> getAttribute(std::string_view name) const;
+    // Inline: an accessor of a final class calls it without the table of
+    // virtual functions, and the rank of its literal name then folds.
+    virtual std::optional<std::string_view> getAttribute(std::string_view name) const {
+        return attributes.find(name);
+    }
 };
 
 // An element name as a template argument, so that each class states its

@@ -141,7 +141,8 @@ TEST(Attributes, OperationsKeepEveryValueInItsPlace) {
 }
 
 // Long runs of sets in a fixed pseudo-random order, values of every length up
-// to past the inline size, checked against the model after each.
+// to past the inline size, now and then a clear, checked against the model
+// after each.
 TEST(Attributes, RandomSetsAgreeWithTheModel) {
     std::vector<std::string> names(listedAttributeNames.begin(), listedAttributeNames.end());
     for (const char* other : {"alt", "class", "data-x"}) names.emplace_back(other);
@@ -150,6 +151,10 @@ TEST(Attributes, RandomSetsAgreeWithTheModel) {
         Attributes attributes;
         Model model;
         for (int step = 0; step < 30; ++step) {
+            if (random() % 10 == 0) {
+                attributes.clear();
+                model.clear();
+            }
             const std::string& name = names[random() % names.size()];
             const std::string value(random() % 24, static_cast<char>('a' + step % 26));
             attributes.set(name, value);
@@ -190,8 +195,12 @@ TEST(Attributes, ASetMovedFromIsEmptyAndUsable) {
         EXPECT_TRUE(from.empty());
         EXPECT_EQ(from.begin(), from.end());
         EXPECT_EQ(from.find(entries[0].first), std::nullopt);
+        // Names held before the move, set again in another order.
         from.set("name", "again");
-        EXPECT_EQ(entriesOf(from), (Entries{{"name", "again"}}));
+        from.set(entries.back().first, "last");
+        Entries expected{{"name", "again"}, {entries.back().first, "last"}};
+        if (entries.back().first == "title") std::swap(expected[0], expected[1]);
+        EXPECT_EQ(entriesOf(from), expected);
 
         Attributes assigned{{"time", "1"}, {"other", "o"}};
         assigned = std::move(constructed);
