@@ -118,6 +118,16 @@ public:
         return *this;
     }
     ~Attributes() = default;
+    // Member by member, without the three moves of the general swap: the
+    // reader swaps a reused command's attributes with its tag's for every
+    // element.
+    friend void swap(Attributes& a, Attributes& b) noexcept {
+        a.values_.swap(b.values_);
+        std::swap(a.ends_, b.ends_);
+        std::swap(a.places_, b.places_);
+        std::swap(a.filled_, b.filled_);
+        a.others_.swap(b.others_);
+    }
 
     // Sets the value of the name, replacing an earlier one.
     void set(std::string_view name, std::string_view value) {

@@ -214,6 +214,18 @@ TEST(Attributes, ASetMovedFromIsEmptyAndUsable) {
         copied = assigned;
         EXPECT_EQ(entriesOf(copied), held);
         EXPECT_EQ(entriesOf(assigned), held);
+
+        // Swapped both ways, each set keeps working with the other's storage.
+        Attributes other{{"time", "2"}, {"data", "d"}};
+        const Entries otherHeld = entriesOf(other);
+        swap(copied, other);
+        EXPECT_EQ(entriesOf(copied), otherHeld);
+        EXPECT_EQ(entriesOf(other), held);
+        other.clear();
+        other.set("src", "s");
+        EXPECT_EQ(entriesOf(other), (Entries{{"src", "s"}}));
+        copied.set("title", "t");
+        EXPECT_EQ(entriesOf(copied), (Entries{{"title", "t"}, {"time", "2"}, {"data", "d"}}));
     }
 }
 
