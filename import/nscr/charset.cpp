@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/byte_runs.h"
 #include "import/nscr/code_page_tables.h"
 
 namespace nscr {
@@ -27,18 +28,7 @@ std::string_view untilNul(std::string_view text) {
 constexpr std::uint64_t lowBits = 0x0101010101010101u;
 constexpr std::uint64_t highBits = 0x8080808080808080u;
 
-// Eight bytes are looked at at once: most lines of a script and of a
-// document's commands are ASCII from end to end.
-bool isAscii(std::string_view text) {
-    std::size_t i = 0;
-    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((word & highBits) != 0) return false;
-    }
-    for (; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-    return true;
-}
+bool isAscii(std::string_view text) { return common::asciiRunEnd(text, 0) == text.size(); }
 
 [[noreturn]] void throwConversionError(int error) {
     throw std::runtime_error(std::string("Couldn't convert string: ") + std::strerror(error));

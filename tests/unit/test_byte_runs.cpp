@@ -32,6 +32,29 @@ TEST(ByteRuns, HighByteRunEndsAtTheFirstByteBelow0x80) {
         EXPECT_EQ(common::highByteRunEnd(text, from), end) << testing::PrintToString(std::string(text));
 }
 
+TEST(ByteRuns, AsciiRunEndsAtTheFirstByteOf0x80OrAbove) {
+    struct Case {
+        std::string_view text;
+        std::size_t from;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"\x82\xa0", 0, 0},                   // no run at all
+        {"a", 0, 1},                          // a run to the end
+        {"ab\x82", 0, 2},
+        {"\x82" "ab\x82", 1, 3},               // from inside the text
+        {"abcdefg\x82", 0, 7},                // the last byte of a word ends it
+        {"abcdefgh\x82", 0, 8},               // a whole word, then the byte after it
+        {"abcdefgh", 0, 8},                   // a whole word and the text's end
+        {std::string_view("\0\x7f\x01\n\t\r ~z", 9), 0, 9},  // every byte below 0x80 is ASCII
+        {"a\xff" "cdefghijk", 0, 1},           // a high byte early in a word
+        {"abcdefghi\x80", 0, 9},              // past a word, in the tail
+    };
+    for (const auto& [text, from, end] : cases)
+        EXPECT_EQ(common::asciiRunEnd(text, from), end) << testing::PrintToString(std::string(text));
+}
+
 // Every length of run, from every start within a word, ended by every kind
 // of byte below 0x80 or by the text's end: the run ends where it was built
 // to. Each text is held in storage of its exact size, so that a read past
