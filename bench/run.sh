@@ -79,15 +79,20 @@ realSources() {
 # realMix <mb>: each source repeated to an equal share of the size.
 realMix() {
   local dir=$data/real$1
-  [ -f "$dir/.done" ] && return
+  # The list of sources marks a complete workload (one made before UTF-8
+  # scripts kept their name has none, and is made again).
+  [ -f "$dir/.sources" ] && return
   rm -rf "$dir" && mkdir -p "$dir"
   mapfile -t sources < <(realSources)
   local share=$(( $1 * 1048576 / ${#sources[@]} )) i=0
+  local suffix
   for f in "${sources[@]}"; do
-    repeatBody "$f" "$share" "$dir/$(printf %02d $i)-$(basename "$(dirname "$f")").txt"
+    # A UTF-8 script keeps the name that has it read as UTF-8.
+    case $f in *.utf.txt | *.utf) suffix=.utf.txt ;; *) suffix=.txt ;; esac
+    repeatBody "$f" "$share" "$dir/$(printf %02d $i)-$(basename "$(dirname "$f")")$suffix"
     i=$((i + 1))
   done
-  printf '%s\n' "${sources[@]#$PWD/}" > "$dir/.done"
+  printf '%s\n' "${sources[@]#$PWD/}" > "$dir/.sources"
 }
 
 # documents <dir>: each script's document, the input of the reverse runs. A
@@ -145,7 +150,9 @@ bytes() { cat "$@" | wc -c; }
 # The four runs over every file of a workload folder.
 forwardAll() { for s in "$1"/*.txt; do "$bin" "$s" --output="$1/out.html"; done; }
 reverseAll() { for d in "$1"/*.html; do [ "$d" = "$1/out.html" ] || "$bin" -x "$d" --output="$1/out.txt.tmp"; done; }
-iconvAll() { for s in "$1"/*.txt; do iconv -f CP932 -t UTF-8 "$s" -o /dev/null; done; }
+# A UTF-8 script is read by the same decoder from UTF-8 (which checks it).
+scriptEncoding() { case $1 in *.utf.txt) echo UTF-8 ;; *) echo CP932 ;; esac; }
+iconvAll() { for s in "$1"/*.txt; do iconv -f "$(scriptEncoding "$s")" -t UTF-8 "$s" -o /dev/null; done; }
 xmllintAll() { for d in "$1"/*.html; do [ "$d" = "$1/out.html" ] || xmllint --stream --noout "$d"; done; }
 
 # largest <dir> <suffix>: the workload's largest script or document.
@@ -193,7 +200,7 @@ row "" generated "real mix" example
 row "script bytes" $(each script)
 row "document bytes" $(each doc)
 row "forward s" $(each "$size,fwd")
-row "iconv -f CP932 -t UTF-8 s" $(each iconv)
+row "iconv -t UTF-8 s" $(each iconv)
 row "forward / iconv" $(eachRatio "$size,fwd" iconv)
 row "reverse s" $(each "$size,rev")
 row "xmllint --stream s" $(each xmllint)
@@ -202,7 +209,7 @@ row "peak memory forward, x script (largest)" $(each fpeak)
 row "peak memory reverse, x document (largest)" $(each rpeak)
 row "forward ${size} MB / ${small} MB time" $(eachRatio "$size,fwd" "$small,fwd")
 row "reverse ${size} MB / ${small} MB time" $(eachRatio "$size,rev" "$small,rev")
-echo "real mix: $(tr '\n' ' ' < "$data/real$size/.done")"
+echo "real mix: $(tr '\n' ' ' < "$data/real$size/.sources")"
 
 # --- Where the time goes: the top entries of a sampling profile of each run
 # (on each workload's largest script at full size).
@@ -216,7 +223,9 @@ if perf record -q -o "$data/probe.perf" -- true >/dev/null 2>&1; then
         set -- "$bin" -x "${script%.txt}.html" --output="$data/profile.txt"
       fi
       echo "== profile: $direction, $w ($(basename "${@: -2:1}"))"
-      perf record -q -o "$data/run.perf" -- "$@" >/dev/null 2>&1
+      # Sampled by task clock: sampling by cycles puts up to a fifth of a
+      # run in the kernel's clearing of fresh pages.
+      perf record -q -e task-clock -o "$data/run.perf" -- "$@" >/dev/null 2>&1
       # Reads the whole report (an early exit would break the pipe).
       perf report -i "$data/run.perf" --stdio --no-children --sort symbol 2>/dev/null |
         awk '/^ +[0-9.]+%/ && n < 8 {sub(/[ -]+$/, ""); print; n++}'
