@@ -1,5 +1,6 @@
 #pragma once
-// What lives for one forward conversion: the options copy and the run tables.
+// What lives for one forward conversion: the options copy, the run tables and
+// the commands kept for reuse.
 // Handlers receive it by reference; nothing of a run is global.
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "import/nscr/alias_tables.h"
+#include "sceneport/command_pool.h"
 #include "options.h"
 
 namespace sceneport {
@@ -27,6 +29,8 @@ struct ForwardRun {
     // alias whose value is a variable; nullopt: set to what cannot be told.
     std::unordered_map<std::int32_t, std::optional<std::int32_t>> definitionNumbers;
     std::ostream* warnings = nullptr;  // where warnings go; none: they are dropped
+    // Where the handlers take their commands from.
+    CommandPool commands;
 };
 
 }  // namespace sceneport

@@ -93,7 +93,7 @@ void ScriptWalker::handle(const nscr::LineTokens& tokens, std::size_t lineNumber
             // following choice block: the text line's commands are no
             // longer the last ones in the document.
             addPrevious();
-            add(std::make_shared<talebook::Blank>());
+            add(run_.commands.make<talebook::Blank>());
         }
         return;
     }
@@ -109,7 +109,11 @@ void ScriptWalker::keep(std::string_view text) {
     bodyLineOpen_ = false;
     lineDrops_.clear();
     CommandPtr kept;
-    if (!run_.options.nonop) kept = std::make_shared<talebook::TBNop>(std::string(text));
+    if (!run_.options.nonop) {
+        auto nop = run_.commands.make<talebook::TBNop>();
+        nop->setText(text);
+        kept = std::move(nop);
+    }
     if (state_ != State::body) {
         // Before the body the document's settings are not complete: the
         // kept line waits for the first command.
@@ -257,7 +261,7 @@ void ScriptWalker::offer(CommandList& commands) {
         beforeHandingOver();
         current_->handedOver = true;
         addPrevious();
-        current_->compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+        current_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
         current_->compact.clear();
     }
     for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
@@ -306,7 +310,7 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         std::string title;
         title.reserve(bytes);
         heading.forEachPiece([&title](std::string_view piece) { title += piece; });
-        nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
+        nav.heading = makeHeading(std::move(title));
         previous_->clear();
         return false;
     }
@@ -327,7 +331,7 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
         // holds that block and its commands still here: a block alone
         // leaves the heading to the caption, as a line of no text does.
         if (line.choicesHandedOver && line.empty())
-            nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
+            nav.heading = makeHeading(captionBeforeLine_);
         return false;
     }
     for (std::size_t i = 0; i + 1 < line.commands.size(); ++i)
@@ -337,12 +341,18 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
         if (!piece.empty()) text = true;
     });
     if (!text) {
-        nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
+        nav.heading = makeHeading(captionBeforeLine_);
         return false;
     }
     // The whole line is removed, so it may end only in its line break:
     // a command after the text ("text:wait 500") would be lost with it.
     return isTextOrRuby(line.commands.back()) || isLineBreak(line.commands.back());
+}
+
+std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string text) {
+    auto heading = run_.commands.make<talebook::H1>();
+    heading->setText(std::move(text));
+    return heading;
 }
 
 void ScriptWalker::startSink() {
@@ -359,7 +369,7 @@ void ScriptWalker::add(CommandPtr command) {
 }
 
 void ScriptWalker::addPrevious() {
-    previous_->compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+    previous_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
     for (CommandPtr& command : previous_->commands) add(std::move(command));
     previous_->clear();
 }

@@ -2,6 +2,7 @@
 // The three sections of a script (definition, waiting for "*start", body),
 // walked line by line into a command sink.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,8 @@ private:
     // Whether the line before heads the block; sets the caption as its heading
     // where that heads it instead.
     bool lineBeforeHeads(talebook::Nav& nav);
+    // A heading of that text, for a choice block.
+    std::shared_ptr<talebook::H1> makeHeading(std::string text);
 
     void startSink();
     void add(talebook::CommandPtr command);
