@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "talebook/commands.h"
 
@@ -18,7 +19,9 @@ namespace sceneport {
 // it made of each class; once nothing but the pool holds one, the next
 // command of that class is that object again, emptied, its storage kept. A
 // command that something else still holds (a document in memory keeps every
-// command) is never touched again: its place goes to a new one.
+// command) is never touched again: its place goes to a new one. Nor is one
+// that was as long as a line of text: its storage is given back, so that
+// the pool never holds more than a few small commands.
 class CommandPool {
 public:
     // A command of class T as its default constructor makes it (no
@@ -27,8 +30,8 @@ public:
     std::shared_ptr<T> make() {
         Ring<T>& ring = std::get<Ring<T>>(rings_);
         std::shared_ptr<T>& slot = ring.slots[ring.next];
-        ring.next = (ring.next + 1) % ringSize;
-        if (slot && slot.use_count() == 1) {
+        ring.next = (ring.next + 1) % ring.slots.size();
+        if (slot && slot.use_count() == 1 && slot->leastWrittenBytes() <= keptBytes) {
             empty(*slot);
             return slot;
         }
@@ -37,14 +40,18 @@ public:
     }
 
 private:
+    static constexpr std::size_t keptBytes = 4096;
+
     // The oldest command of a class is the one looked at: a walker holds
     // two lines back at most, and few lines make more commands of one class
-    // than this.
-    static constexpr std::size_t ringSize = 8;
+    // than this. A choice block let go still holds its heading and links,
+    // which can come back only once it does: few blocks are kept.
+    template <class T>
+    static constexpr std::size_t ringSize = std::is_same_v<T, talebook::Nav> ? 2 : 8;
 
     template <class T>
     struct Ring {
-        std::array<std::shared_ptr<T>, ringSize> slots;
+        std::array<std::shared_ptr<T>, ringSize<T>> slots;
         std::size_t next = 0;
     };
 

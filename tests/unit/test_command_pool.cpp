@@ -99,8 +99,9 @@ TEST(CommandPool, CommandLetGoComesBackEmpty) {
             const CommandPtr command = c.make(pool);
             made.insert(command.get());
             EXPECT_EQ(testing::describe(*command), c.fresh) << c.name << " made " << i;
-            if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get()))
+            if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
                 EXPECT_TRUE(ruby->parens.empty()) << c.name << " made " << i;
+            }
             c.fill(*command);
         }
         EXPECT_LT(made.size(), static_cast<std::size_t>(madeInTurn)) << c.name << ": none came back";
@@ -121,6 +122,34 @@ TEST(CommandPool, CommandStillHeldIsNeverMadeAgain) {
             c.fill(*command);
         }
         EXPECT_EQ(testing::describe(*kept), held) << c.name;
+    }
+}
+
+// A command that held as much as a long line is given up once let go, so
+// that the pool never keeps the storage of long lines; a short one is kept.
+TEST(CommandPool, LongCommandIsNotKept) {
+    using Make = std::function<CommandPtr(CommandPool&, const std::string&)>;
+    const std::vector<Make> classes = {
+        [](CommandPool& pool, const std::string& content) -> CommandPtr { return makeText(pool, content); },
+        [](CommandPool& pool, const std::string& content) -> CommandPtr {
+            auto nop = pool.make<talebook::TBNop>();
+            nop->setText(content);
+            return nop;
+        },
+        [](CommandPool& pool, const std::string& content) -> CommandPtr {
+            auto let = pool.make<talebook::TBLet>();
+            let->attributes.set("text", content);
+            return let;
+        },
+    };
+    const std::string longLine(100000, 'x');
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        for (const bool isLong : {true, false}) {
+            CommandPool pool;
+            const std::weak_ptr<talebook::Command> first = classes[i](pool, isLong ? longLine : "short");
+            for (int made = 0; made < madeInTurn; ++made) classes[i](pool, "short");
+            EXPECT_EQ(first.expired(), isLong) << "class " << i << (isLong ? " long" : " short");
+        }
     }
 }
 
