@@ -146,7 +146,7 @@ talebook::CommandPtr convertLd(TokenStream& stream, ForwardRun& run) {
     return fg;
 }
 
-talebook::CommandList convertCl(TokenStream& stream, ForwardRun& run) {
+void convertCl(TokenStream& stream, ForwardRun& run, talebook::CommandList& result) {
     std::string_view position;
     PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
         return readParams(stream, {{TokenType::symbol, &position}, {TokenType::number, &effect}});
@@ -155,8 +155,11 @@ talebook::CommandList convertCl(TokenStream& stream, ForwardRun& run) {
     if (!layer && position != "a") throw ConversionError(badPosition + std::string(position));
 
     std::optional<std::string> seconds = pictureSeconds(run, params);
-    if (layer) return {clearLayer(run, *layer, seconds)};
-    return {clearLayer(run, 0, seconds), clearLayer(run, 1, seconds), clearLayer(run, 2, seconds)};
+    if (layer) {
+        result.push_back(clearLayer(run, *layer, seconds));
+        return;
+    }
+    for (std::size_t each = 0; each < 3; ++each) result.push_back(clearLayer(run, each, seconds));
 }
 
 talebook::CommandPtr convertBgm(TokenStream& stream, ForwardRun& run) {

@@ -18,7 +18,8 @@ talebook::CommandPtr convertBg(TokenStream& stream, ForwardRun& run);
 // (a word that names a picture through a string alias is a picture).
 std::optional<std::string> readBackgroundColour(TokenStream& stream);
 talebook::CommandPtr convertLd(TokenStream& stream, ForwardRun& run);
-talebook::CommandList convertCl(TokenStream& stream, ForwardRun& run);
+// Appends a command for each layer cleared: one, or all three for "a".
+void convertCl(TokenStream& stream, ForwardRun& run, talebook::CommandList& result);
 talebook::CommandPtr convertBgm(TokenStream& stream, ForwardRun& run);
 talebook::CommandPtr convertWave(TokenStream& stream, ForwardRun& run);
 talebook::CommandPtr convertWaveloop(TokenStream& stream, ForwardRun& run);

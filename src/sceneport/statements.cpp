@@ -50,7 +50,7 @@ void plain(TokenStream&, ForwardRun& run, LineOutput& result) {
 }
 
 void clStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    for (auto& command : convertCl(stream, run)) result.push_back(std::move(command));
+    convertCl(stream, run, result.commands);
 }
 
 void gotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
