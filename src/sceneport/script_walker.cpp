@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -264,7 +265,7 @@ void ScriptWalker::offer(CommandList& commands) {
         current_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
         current_->compact.clear();
     }
-    for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
+    addAll(std::span(commands).first(commands.size() - 1));
     commands.front() = std::move(commands.back());
     commands.resize(1);
 }
@@ -368,9 +369,15 @@ void ScriptWalker::add(CommandPtr command) {
     sink_.add(std::move(command));
 }
 
+void ScriptWalker::addAll(std::span<CommandPtr> commands) {
+    if (commands.empty()) return;
+    startSink();
+    sink_.addAll(commands);
+}
+
 void ScriptWalker::addPrevious() {
     previous_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
-    for (CommandPtr& command : previous_->commands) add(std::move(command));
+    addAll(previous_->commands);
     previous_->clear();
 }
 

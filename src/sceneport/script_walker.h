@@ -3,6 +3,7 @@
 // walked line by line into a command sink.
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,7 @@ private:
 
     void startSink();
     void add(talebook::CommandPtr command);
+    void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();
     void offer(talebook::CommandList& commands) override;
     // Moves the line's commands but the last, all texts, to the compact form.
