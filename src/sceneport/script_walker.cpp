@@ -81,6 +81,10 @@ public:
 // the walker takes it.
 struct UntriedLine {};
 
+// Handing over costs a move of the last command to the front: done in
+// batches of this many commands (or links of a choice block).
+constexpr std::size_t handOverBatch = 64;
+
 // A heading longer than this is written from the line it comes from, never
 // held as one string.
 constexpr std::size_t longHeadingBytes = std::size_t{1} << 16;
@@ -219,19 +223,25 @@ void ScriptWalker::beforeHandingOver() const {
 }
 
 void ScriptWalker::offer(CommandList& commands) {
-    // Handing over costs a move of the last command to the front: done in
-    // batches.
-    constexpr std::size_t batch = 64;
+    // Offered after every statement, most lines have a few commands and no
+    // choice block: nothing to hand over yet, told apart without the call.
+    if (!current_->openChoices && commands.size() < handOverBatch &&
+        (commands.size() != 1 || !isNav(commands.front())))
+        return;
+    handOverComplete(commands);
+}
+
+void ScriptWalker::handOverComplete(CommandList& commands) {
     if (current_->openChoices) {
         if (commands.size() == 1) {
-            if (current_->openChoices->links.size() >= batch) handOverChoices();
+            if (current_->openChoices->links.size() >= handOverBatch) handOverChoices();
             return;
         }
         closeChoices(commands);  // a command after the block: it is complete
     } else if (!current_->handedOver && current_->compact.empty() && commands.size() == 1 &&
                isNav(commands.front())) {
         auto& nav = static_cast<talebook::Nav&>(*commands.front());
-        if (nav.links.size() < batch) return;
+        if (nav.links.size() < handOverBatch) return;
         // A long choice block that starts the line settles its heading now,
         // and its links go to the sink as they are read.
         beforeHandingOver();
@@ -242,7 +252,7 @@ void ScriptWalker::offer(CommandList& commands) {
         }
         return;
     }
-    if (commands.size() < batch) return;
+    if (commands.size() < handOverBatch) return;
     if (!current_->handedOver && current_->compact.empty() && isNav(commands.front())) {
         // A choice block that starts a long line settles its heading now
         // (from the line before and the caption before the line, as at the

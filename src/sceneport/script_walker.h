@@ -109,6 +109,9 @@ private:
     void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();
     void offer(talebook::CommandList& commands) override;
+    // What offer does once a line may have something to hand over; out of
+    // line, so that offer's quick return is a few instructions.
+    [[gnu::noinline]] void handOverComplete(talebook::CommandList& commands);
     // Moves the line's commands but the last, all texts, to the compact form.
     void compactTexts(talebook::CommandList& commands);
     // The choice block that starts the line goes to the sink in parts from
