@@ -274,7 +274,9 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
                 continue;
             }
             it->second(stream, run, output);
-            if (token.text == "if") {
+            // The handler tells the word, where comparing the word would call
+            // the library for every word of two bytes.
+            if (it->second == one<convertIf>) {
                 // A condition whose command is no jump gives a tb_nop, and
                 // its command word is left out already.
                 const talebook::Command& last = *result.back();
