@@ -65,6 +65,7 @@ talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
     // Heads every later choice block that follows no text line; the document's
     // own caption comes from the definition section and stays.
     run.options.caption = nscr::unquote(literal);
+    ++run.captionsSet;
     if (run.options.nonop) return run.commands.make<talebook::Blank>();
     auto nop = run.commands.make<talebook::TBNop>();
     nop->setText(run.options.caption);

@@ -3,6 +3,7 @@
 // the commands kept for reuse.
 // Handlers receive it by reference; nothing of a run is global.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -29,6 +30,9 @@ struct ForwardRun {
     // alias whose value is a variable; nullopt: set to what cannot be told.
     std::unordered_map<std::int32_t, std::optional<std::int32_t>> definitionNumbers;
     std::ostream* warnings = nullptr;  // where warnings go; none: they are dropped
+    // The caption statements converted, so that a change of the caption is
+    // seen without comparing its text.
+    std::size_t captionsSet = 0;
     // Where the handlers take their commands from.
     CommandPool commands;
 };

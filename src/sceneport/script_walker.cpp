@@ -179,7 +179,10 @@ void ScriptWalker::startLine(const nscr::LineTokens& tokens, std::size_t) {
 void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     CommandList& commands = current_->commands;
     // Few lines change the caption: it is copied only after one did.
-    if (captionBeforeLine_ != run_.options.caption) captionBeforeLine_ = run_.options.caption;
+    if (captionsSeen_ != run_.captionsSet) {
+        captionBeforeLine_ = run_.options.caption;
+        captionsSeen_ = run_.captionsSet;
+    }
     bodyLineOpen_ = true;
     current_->clear();
     // A refused line that is kept undoes its commands: none may leave early

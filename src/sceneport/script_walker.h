@@ -36,7 +36,8 @@ namespace sceneport {
 // from that form.
 class ScriptWalker final : private CompleteCommands {
 public:
-    ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
+    ScriptWalker(ForwardRun& run, CommandSink& sink)
+        : run_(run), sink_(sink), captionBeforeLine_(run.options.caption), captionsSeen_(run.captionsSet) {}
     // It points into itself.
     ScriptWalker(const ScriptWalker&) = delete;
     ScriptWalker& operator=(const ScriptWalker&) = delete;
@@ -142,6 +143,8 @@ private:
     // refused line must not change and which heads a choice block that
     // starts the line.
     std::string captionBeforeLine_;
+    // The run's count of caption statements when captionBeforeLine_ was set.
+    std::size_t captionsSeen_;
     bool bodyLineOpen_ = false;
     // The line's commands may go to the sink while it is converted: it is
     // known to convert, or a refused line stops the run anyway.
