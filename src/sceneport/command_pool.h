@@ -97,7 +97,10 @@ inline std::shared_ptr<talebook::Text> makeText(CommandPool& pool, std::string_v
 inline std::shared_ptr<talebook::Ruby> makeRuby(CommandPool& pool, std::string_view base, std::string_view reading) {
     auto ruby = pool.make<talebook::Ruby>();
     ruby->base.assign(base);
-    ruby->parens = {"(", ")"};
+    // Set a character at a time: a list of two strings would be made first.
+    ruby->parens.resize(2);
+    ruby->parens[0] = '(';
+    ruby->parens[1] = ')';
     ruby->reading.assign(reading);
     return ruby;
 }
