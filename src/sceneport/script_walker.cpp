@@ -318,16 +318,19 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         return false;
     }
     const LineHeading heading(previous_->compact, previous_->commands);
-    std::size_t bytes = 0;
-    heading.forEachPiece([&bytes](std::string_view piece) { bytes += piece.size(); });
-    if (bytes <= longHeadingBytes) {
-        std::string title;
-        title.reserve(bytes);
-        heading.forEachPiece([&title](std::string_view piece) { title += piece; });
+    // Joined as long as it is short, in one pass over the line.
+    std::string title;
+    bool isLong = false;
+    heading.forEachPiece([&title, &isLong](std::string_view piece) {
+        if (isLong || piece.size() > longHeadingBytes - title.size()) isLong = true;
+        else title += piece;
+    });
+    if (!isLong) {
         nav.heading = makeHeading(std::move(title));
         previous_->clear();
         return false;
     }
+    title = std::string();  // the part joined goes: the heading is written in pieces
     startSink();
     sink_.startChoices(heading);
     previous_->clear();
