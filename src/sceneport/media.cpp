@@ -71,10 +71,10 @@ std::shared_ptr<talebook::Fg> clearLayer(ForwardRun& run, std::size_t layer,
     return fg;
 }
 
-// An id that is empty is none.
-talebook::CommandPtr makeAudio(ForwardRun& run, std::string_view id, std::string_view file, bool loop) {
+talebook::CommandPtr makeAudio(ForwardRun& run, std::optional<std::string_view> id, std::string_view file,
+                               bool loop) {
     auto audio = run.commands.make<talebook::Audio>();
-    if (!id.empty()) audio->attributes.set("id", id);
+    if (id) audio->attributes.set("id", *id);
     audio->attributes.set("src", file);
     audio->attributes.set("loop", loop ? "true" : "false");
     audio->attributes.set("autoplay", "true");
@@ -169,7 +169,7 @@ talebook::CommandPtr convertBgm(TokenStream& stream, ForwardRun& run) {
 namespace {
 
 talebook::CommandPtr soundEffect(TokenStream& stream, ForwardRun& run, bool loop) {
-    return makeAudio(run, {}, readFile(stream), loop);
+    return makeAudio(run, std::nullopt, readFile(stream), loop);
 }
 
 talebook::CommandPtr channelSound(TokenStream& stream, ForwardRun& run, bool loop) {
