@@ -19,11 +19,15 @@ namespace sceneport {
 // it made of each class; once nothing but the pool holds one, the next
 // command of that class is that object again, emptied, its storage kept. A
 // command that something else still holds (a document in memory keeps every
-// command) is never touched again: its place goes to a new one. Nor is one
-// that was as long as a line of text: its storage is given back, so that
-// the pool never holds more than a few small commands.
+// command) is never touched again: its place goes to a new one. A command
+// kept keeps the storage of the longest text or value it held, so the walker
+// empties the pool (clear) once the commands of a long line are let go: it
+// holds the storage of short lines only.
 class CommandPool {
 public:
+    // A line longer than this is long.
+    static constexpr std::size_t longLineBytes = 4096;
+
     // A command of class T as its default constructor makes it (no
     // attributes, no text, no links), but perhaps with storage to fill.
     template <class T>
@@ -31,7 +35,7 @@ public:
         Ring<T>& ring = std::get<Ring<T>>(rings_);
         std::shared_ptr<T>& slot = ring.slots[ring.next];
         ring.next = (ring.next + 1) % ring.slots.size();
-        if (slot && slot.use_count() == 1 && slot->leastWrittenBytes() <= keptBytes) {
+        if (slot && slot.use_count() == 1) {
             empty(*slot);
             return slot;
         }
@@ -39,9 +43,12 @@ public:
         return slot;
     }
 
-private:
-    static constexpr std::size_t keptBytes = 4096;
+    // Lets go of every command kept: those that nothing else holds are freed.
+    void clear() {
+        std::apply([](auto&... rings) { (rings.clear(), ...); }, rings_);
+    }
 
+private:
     // The oldest command of a class is the one looked at: a walker holds
     // two lines back at most, and few lines make more commands of one class
     // than this. A choice block let go still holds its heading and links,
@@ -53,6 +60,11 @@ private:
     struct Ring {
         std::array<std::shared_ptr<T>, ringSize<T>> slots;
         std::size_t next = 0;
+
+        void clear() {
+            slots.fill(nullptr);
+            next = 0;
+        }
     };
 
     static void empty(talebook::AttributeCommand& command) { command.attributes.clear(); }

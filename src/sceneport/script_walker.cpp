@@ -113,12 +113,9 @@ void ScriptWalker::keep(std::string_view text) {
     if (bodyLineOpen_) run_.options.caption = captionBeforeLine_;
     bodyLineOpen_ = false;
     lineDrops_.clear();
+    // Not from the pool: a line kept is rare, and may be long.
     CommandPtr kept;
-    if (!run_.options.nonop) {
-        auto nop = run_.commands.make<talebook::TBNop>();
-        nop->setText(text);
-        kept = std::move(nop);
-    }
+    if (!run_.options.nonop) kept = std::make_shared<talebook::TBNop>(std::string(text));
     if (state_ != State::body) {
         // Before the body the document's settings are not complete: the
         // kept line waits for the first command.
@@ -129,6 +126,8 @@ void ScriptWalker::keep(std::string_view text) {
     // after it takes no heading from it.
     addPrevious();
     current_->clear();
+    // The commands the line made are let go: they may hold as much as it.
+    if (text.size() > CommandPool::longLineBytes) run_.commands.clear();
     if (kept) current_->commands.push_back(std::move(kept));
     std::swap(previous_, current_);
 }
@@ -200,6 +199,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         lineMayLeave_ = true;
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     }
+    current_->longLine = current_->longLine || tokens.line().size() > CommandPool::longLineBytes;
     if (current_->openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
@@ -317,6 +317,8 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         addPrevious();
         return false;
     }
+    // The line before goes with this one, as its heading.
+    current_->longLine = current_->longLine || previous_->longLine;
     const LineHeading heading(previous_->compact, previous_->commands);
     // Joined as long as it is short, in one pass over the line.
     std::string title;
@@ -394,13 +396,17 @@ void ScriptWalker::addAll(std::span<CommandPtr> commands) {
 void ScriptWalker::addPrevious() {
     previous_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
     addAll(previous_->commands);
+    const bool longLine = previous_->longLine;
     previous_->clear();
+    // Its commands may hold as much as the line: none is kept.
+    if (longLine) run_.commands.clear();
 }
 
 void ScriptWalker::WalkedLine::clear() {
     compact.clear();
     commands.clear();
     handedOver = false;
+    longLine = false;
     choicesHandedOver = false;
     openChoices = nullptr;
     lookedAt = 0;

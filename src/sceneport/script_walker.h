@@ -70,6 +70,8 @@ private:
         // The line went to the sink while it was converted: it is no heading,
         // and a choice block after it takes none.
         bool handedOver = false;
+        // Its commands may hold as much as a long line (CommandPool).
+        bool longLine = false;
         // It started with a choice block that went to the sink as its links
         // were read.
         bool choicesHandedOver = false;

@@ -125,31 +125,20 @@ TEST(CommandPool, CommandStillHeldIsNeverMadeAgain) {
     }
 }
 
-// A command that held as much as a long line is given up once let go, so
-// that the pool never keeps the storage of long lines; a short one is kept.
-TEST(CommandPool, LongCommandIsNotKept) {
-    using Make = std::function<CommandPtr(CommandPool&, const std::string&)>;
-    const std::vector<Make> classes = {
-        [](CommandPool& pool, const std::string& content) -> CommandPtr { return makeText(pool, content); },
-        [](CommandPool& pool, const std::string& content) -> CommandPtr {
-            auto nop = pool.make<talebook::TBNop>();
-            nop->setText(content);
-            return nop;
-        },
-        [](CommandPool& pool, const std::string& content) -> CommandPtr {
-            auto let = pool.make<talebook::TBLet>();
-            let->attributes.set("text", content);
-            return let;
-        },
-    };
-    const std::string longLine(100000, 'x');
-    for (std::size_t i = 0; i < classes.size(); ++i) {
-        for (const bool isLong : {true, false}) {
-            CommandPool pool;
-            const std::weak_ptr<talebook::Command> first = classes[i](pool, isLong ? longLine : "short");
-            for (int made = 0; made < madeInTurn; ++made) classes[i](pool, "short");
-            EXPECT_EQ(first.expired(), isLong) << "class " << i << (isLong ? " long" : " short");
-        }
+// Emptied, the pool holds no command: those let go are freed, and those
+// still held elsewhere are left as they are and never handed out again.
+TEST(CommandPool, ClearLetsGoOfEveryCommand) {
+    for (const Case& c : cases()) {
+        CommandPool pool;
+        const CommandPtr kept = c.make(pool);
+        c.fill(*kept);
+        const std::string held = testing::describe(*kept);
+        std::vector<std::weak_ptr<talebook::Command>> letGo;
+        for (int i = 0; i < madeInTurn; ++i) letGo.push_back(c.make(pool));
+        pool.clear();
+        for (std::size_t i = 0; i < letGo.size(); ++i) EXPECT_TRUE(letGo[i].expired()) << c.name << " " << i;
+        for (int i = 0; i < madeInTurn; ++i) EXPECT_NE(c.make(pool), kept) << c.name << " made " << i;
+        EXPECT_EQ(testing::describe(*kept), held) << c.name;
     }
 }
 
