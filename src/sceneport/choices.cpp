@@ -15,27 +15,31 @@ namespace {
 using refusal::badParameters;
 
 // One choice: its text, then "," and the label it jumps to.
-std::shared_ptr<talebook::A> readChoice(TokenStream& stream) {
+std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     const auto text = stream.nextText(TokenType::stringLiteral);
     if (!text) throw ConversionError("文字列がありません");
     if (!stream.hasNextValue()) throw ConversionError("次のパラメータが必要です");
     const auto label = stream.nextText(TokenType::labelRef);
     if (!label) throw ConversionError("ラベルがありません");
-    return talebook::A::create(talebook::Attributes{{"href", labelHref(*label)}}, nscr::unquote(*text));
+    auto link = run.commands.make<talebook::A>();
+    link->attributes.set("href", labelHref(*label));
+    link->setText(nscr::unquote(*text));
+    return link;
 }
 
 }  // namespace
 
-talebook::CommandPtr convertSelect(TokenStream& stream, ForwardRun&) {
-    auto nav = std::make_shared<talebook::Nav>();
-    readChoices(stream, [&nav](std::shared_ptr<talebook::A> link) { nav->links.push_back(std::move(link)); });
+talebook::CommandPtr convertSelect(TokenStream& stream, ForwardRun& run) {
+    auto nav = run.commands.make<talebook::Nav>();
+    readChoices(stream, run, [&nav](std::shared_ptr<talebook::A> link) { nav->links.push_back(std::move(link)); });
     return nav;
 }
 
-void readChoices(TokenStream& stream, const std::function<void(std::shared_ptr<talebook::A>)>& add) {
+void readChoices(TokenStream& stream, ForwardRun& run,
+                 const std::function<void(std::shared_ptr<talebook::A>)>& add) {
     if (!stream.hasValue()) throw ConversionError("パラメータが必要です");
     do {
-        add(readChoice(stream));
+        add(readChoice(stream, run));
     } while (stream.hasNextValue());
 }
 
@@ -47,12 +51,12 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
                              {TokenType::number, &maxlength},
                              {TokenType::number, &unused}}))
         throw ConversionError(badParameters);
-    return talebook::Input::create(talebook::Attributes{
-        {"name", variableName(variable, run.aliases)},
-        {"title", nscr::unquote(title)},
-        {"placeholder", nscr::unquote(placeholder)},
-        {"maxlength", std::string(maxlength)},
-    });
+    auto input = run.commands.make<talebook::Input>();
+    input->attributes.set("name", variableName(variable, run.aliases));
+    input->attributes.set("title", nscr::unquote(title));
+    input->attributes.set("placeholder", nscr::unquote(placeholder));
+    input->attributes.set("maxlength", maxlength);
+    return input;
 }
 
 talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
@@ -61,8 +65,11 @@ talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
     // Heads every later choice block that follows no text line; the document's
     // own caption comes from the definition section and stays.
     run.options.caption = nscr::unquote(literal);
-    if (run.options.nonop) return std::make_shared<talebook::Blank>();
-    return std::make_shared<talebook::TBNop>(run.options.caption);
+    ++run.captionsSet;
+    if (run.options.nonop) return run.commands.make<talebook::Blank>();
+    auto nop = run.commands.make<talebook::TBNop>();
+    nop->setText(run.options.caption);
+    return nop;
 }
 
 }  // namespace sceneport

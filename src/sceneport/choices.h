@@ -13,7 +13,8 @@ namespace sceneport {
 talebook::CommandPtr convertSelect(TokenStream& stream, ForwardRun& run);
 // The links of the choices, handed to `add` one by one as they are read, so
 // that a long choice block need not be held whole.
-void readChoices(TokenStream& stream, const std::function<void(std::shared_ptr<talebook::A>)>& add);
+void readChoices(TokenStream& stream, ForwardRun& run,
+                 const std::function<void(std::shared_ptr<talebook::A>)>& add);
 talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run);
 // Changes the run's caption option; a TBNop (a Blank with nonop).
 talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run);

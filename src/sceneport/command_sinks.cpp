@@ -1,5 +1,7 @@
 #include "sceneport/command_sinks.h"
 
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,11 @@ private:
 
 }  // namespace
 
+void DocumentSink::addAll(std::span<talebook::CommandPtr> commands) {
+    document.commands.insert(document.commands.end(), std::make_move_iterator(commands.begin()),
+                             std::make_move_iterator(commands.end()));
+}
+
 void DocumentSink::startChoices(std::shared_ptr<talebook::H1> heading) {
     auto nav = std::make_shared<talebook::Nav>();
     nav->heading = std::move(heading);
@@ -53,6 +60,10 @@ void DocumentSink::startChoices(const HeadingText& heading) {
 void TextSink::start(talebook::Talebook settings) { writer_.writeStart(settings); }
 
 void TextSink::add(talebook::CommandPtr command) { write(*command); }
+
+void TextSink::addAll(std::span<talebook::CommandPtr> commands) {
+    for (const talebook::CommandPtr& command : commands) write(*command);
+}
 
 void TextSink::startChoices(std::shared_ptr<talebook::H1> heading) {
     write(ChoicesPart(ChoicesPart::Part::start, heading.get()));

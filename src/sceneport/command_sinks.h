@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,10 @@ public:
     // called once, before the first command.
     virtual void start(talebook::Talebook settings) = 0;
     virtual void add(talebook::CommandPtr command) = 0;
+    // The same for each command in order: a line's commands are handed over
+    // at once, rather than a call and a copy for each. The commands may be
+    // moved from.
+    virtual void addAll(std::span<talebook::CommandPtr> commands) = 0;
     // A choice block given a part at a time: it starts with its heading (which
     // may be null), takes its links in order, and ends. No other command
     // comes in between.
@@ -48,6 +53,7 @@ class DocumentSink final : public CommandSink {
 public:
     void start(talebook::Talebook settings) override { document = std::move(settings); }
     void add(talebook::CommandPtr command) override { document.commands.push_back(std::move(command)); }
+    void addAll(std::span<talebook::CommandPtr> commands) override;
     void startChoices(std::shared_ptr<talebook::H1> heading) override;
     void startChoices(const HeadingText& heading) override;
     void addChoice(std::shared_ptr<talebook::A> link) override { choices_->links.push_back(std::move(link)); }
@@ -70,6 +76,7 @@ public:
 
     void start(talebook::Talebook settings) override;
     void add(talebook::CommandPtr command) override;
+    void addAll(std::span<talebook::CommandPtr> commands) override;
     // The block is written as the whole Nav would be, a part at a time.
     void startChoices(std::shared_ptr<talebook::H1> heading) override;
     // The heading's line is written a piece at a time too.

@@ -45,13 +45,15 @@ bool CompactTextCommands::add(const talebook::Command& command) {
     return false;
 }
 
-talebook::CommandPtr CompactTextCommands::next(std::size_t& at) const {
+talebook::CommandPtr CompactTextCommands::next(CommandPool& pool, std::size_t& at) const {
     const auto kind = static_cast<unsigned char>(bytes_[at++]);
     const std::string_view first = readPart(at);
-    if (kind == textKind) return std::make_shared<talebook::Text>(first);
-    if (kind >= firstVariable) return std::make_shared<talebook::Text>(placeholder(placeholderStarts[kind - firstVariable], first, placeholderEnd));
+    if (kind == textKind) return makeText(pool, first);
+    if (kind >= firstVariable) {
+        return makeText(pool, placeholder(placeholderStarts[kind - firstVariable], first, placeholderEnd));
+    }
     const std::string_view reading = readPart(at);
-    return talebook::Ruby::create(std::string(first), std::string(reading));
+    return makeRuby(pool, first, reading);
 }
 
 // Lengths take seven bits a byte, the last byte's top bit clear: one byte up

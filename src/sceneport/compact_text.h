@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "sceneport/command_pool.h"
 #include "talebook/command.h"
 
 namespace sceneport {
@@ -23,10 +24,11 @@ public:
     bool empty() const { return bytes_.empty(); }
     void clear() { bytes_.clear(); }
 
-    // Hands each command to `take`, in order, made again one at a time.
+    // Hands each command to `take`, in order, made again one at a time
+    // from the pool.
     template <class Take>
-    void forEach(Take take) const {
-        for (std::size_t at = 0; at < bytes_.size();) take(next(at));
+    void forEach(CommandPool& pool, Take take) const {
+        for (std::size_t at = 0; at < bytes_.size();) take(next(pool, at));
     }
 
     // Hands the commands to `take` as a heading shows them, in pieces read
@@ -69,7 +71,7 @@ private:
     static constexpr std::string_view placeholderEnd = "}";
 
     // The command that starts at `at`; `at` moves past it.
-    talebook::CommandPtr next(std::size_t& at) const;
+    talebook::CommandPtr next(CommandPool& pool, std::size_t& at) const;
     void appendLength(std::size_t length);
     std::size_t readLength(std::size_t& at) const;
     std::string_view readPart(std::size_t& at) const;

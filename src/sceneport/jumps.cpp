@@ -13,8 +13,6 @@ namespace sceneport {
 
 namespace {
 
-using talebook::Attributes;
-
 using refusal::badParameters;
 using refusal::unexpectedCode;
 using refusal::unexpectedLineEnd;
@@ -46,11 +44,12 @@ std::string_view trimWhiteSpace(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-talebook::CommandPtr makeLink(std::string_view label, std::optional<std::string> condition) {
-    Attributes attributes;
-    attributes.set("href", labelHref(label));
-    if (condition && !condition->empty()) attributes.set("cond", std::move(*condition));
-    return talebook::A::create(std::move(attributes));
+// An empty condition is none.
+talebook::CommandPtr makeLink(ForwardRun& run, std::string_view label, std::string_view condition) {
+    auto link = run.commands.make<talebook::A>();
+    link->attributes.set("href", labelHref(label));
+    if (!condition.empty()) link->attributes.set("cond", condition);
+    return link;
 }
 
 }  // namespace
@@ -111,14 +110,14 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
     // A line that ends inside the condition, even on "mod" or an alias name,
     // has no command word to act on.
     if (!word) throw ConversionError(unexpectedLineEnd);
-    if (word->text != "goto") return std::make_shared<talebook::TBNop>();
-    return convertGoto(stream, run, std::string(trimWhiteSpace(condition)));
+    if (word->text != "goto") return run.commands.make<talebook::TBNop>();
+    return convertGoto(stream, run, trimWhiteSpace(condition));
 }
 
-talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun&, std::optional<std::string> condition) {
+talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun& run, std::string_view condition) {
     std::string_view label;
     if (!readParams(stream, {{TokenType::labelRef, &label}})) throw ConversionError(badParameters);
-    return makeLink(label, std::move(condition));
+    return makeLink(run, label, condition);
 }
 
 talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run) {
@@ -140,12 +139,16 @@ void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<
         anyLabel = true;
     }
     if (!anyLabel) throw ConversionError(badParameters);
-    const std::string name = variableName(variable, run.aliases);
+    // "name == k" for the k-th label, made in one string.
+    std::string condition = variableName(variable, run.aliases) + " == ";
+    const std::size_t conditionStart = condition.size();
 
     stream.reset();
     readParams(stream, {{TokenType::numVar, &variable}});
     for (std::size_t k = 0; stream.hasNextValue(); ++k) {
-        add(makeLink(*stream.nextText(TokenType::labelRef), name + " == " + std::to_string(k)));
+        condition.resize(conditionStart);
+        condition += std::to_string(k);
+        add(makeLink(run, *stream.nextText(TokenType::labelRef), condition));
     }
 }
 

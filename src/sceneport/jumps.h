@@ -2,8 +2,7 @@
 // Jumps: the handlers of if, goto and tablegoto, which become links, and the
 // conditions that guard them.
 #include <functional>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "sceneport/run.h"
 #include "sceneport/token_stream.h"
@@ -12,9 +11,8 @@
 namespace sceneport {
 
 talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run);
-// The condition is absent for the plain "goto" word.
-talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun& run,
-                                 std::optional<std::string> condition = std::nullopt);
+// The condition is empty for the plain "goto" word.
+talebook::CommandPtr convertGoto(TokenStream& stream, ForwardRun& run, std::string_view condition = {});
 talebook::CommandList convertTablegoto(TokenStream& stream, ForwardRun& run);
 // The same, handing each link to `add` as it is made, so that a long list of
 // labels is never held as links. The parameters are checked before the first

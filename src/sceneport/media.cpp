@@ -11,8 +11,6 @@ namespace sceneport {
 
 namespace {
 
-using talebook::Attributes;
-
 using refusal::badParameters;
 constexpr const char* badPosition = "不正な位置です:";
 
@@ -61,20 +59,26 @@ bool isColourWord(std::string_view word) {
     return lower == "white" || lower == "black";
 }
 
-std::shared_ptr<talebook::Fg> clearLayer(std::size_t layer, const std::optional<std::string>& seconds) {
-    Attributes attributes;
-    attributes.set("id", std::to_string(layer));
-    if (seconds) attributes.set("time", *seconds);
-    return talebook::Fg::create(std::move(attributes));
+// A number below ten as text, without a string made for it: a layer (0 to 2)
+// and a picture's place on it (1 to 3).
+std::string_view digit(std::size_t number) { return std::string_view("0123456789").substr(number, 1); }
+
+std::shared_ptr<talebook::Fg> clearLayer(ForwardRun& run, std::size_t layer,
+                                         const std::optional<std::string>& seconds) {
+    auto fg = run.commands.make<talebook::Fg>();
+    fg->attributes.set("id", digit(layer));
+    if (seconds) fg->attributes.set("time", *seconds);
+    return fg;
 }
 
-talebook::CommandPtr makeAudio(std::optional<std::string> id, std::string file, bool loop) {
-    Attributes attributes;
-    if (id) attributes.set("id", std::move(*id));
-    attributes.set("src", std::move(file));
-    attributes.set("loop", loop ? "true" : "false");
-    attributes.set("autoplay", "true");
-    return talebook::Audio::create(std::move(attributes));
+talebook::CommandPtr makeAudio(ForwardRun& run, std::optional<std::string_view> id, std::string_view file,
+                               bool loop) {
+    auto audio = run.commands.make<talebook::Audio>();
+    if (id) audio->attributes.set("id", *id);
+    audio->attributes.set("src", file);
+    audio->attributes.set("loop", loop ? "true" : "false");
+    audio->attributes.set("autoplay", "true");
+    return audio;
 }
 
 }  // namespace
@@ -86,19 +90,25 @@ std::optional<std::string_view> effectDuration(const ForwardRun& run, std::strin
     return entry->second[1];
 }
 
-talebook::CommandPtr convertBg(TokenStream& stream, const ForwardRun& run) {
+talebook::CommandPtr convertBg(TokenStream& stream, ForwardRun& run) {
     std::string_view file;
     PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
         return readParams(stream, {{TokenType::stringLiteral, &file}, {TokenType::number, &effect}});
     });
     std::optional<std::string> seconds = pictureSeconds(run, params);
 
-    Attributes attributes;
-    attributes.set("id", "bg");
-    attributes.set("src", nscr::unquote(file));
-    if (!seconds) return talebook::Img::create(std::move(attributes));
-    attributes.set("time", std::move(*seconds));
-    return talebook::Fg::create(std::move(attributes));
+    const std::string src = nscr::unquote(file);
+    if (!seconds) {
+        auto img = run.commands.make<talebook::Img>();
+        img->attributes.set("id", "bg");
+        img->attributes.set("src", src);
+        return img;
+    }
+    auto fg = run.commands.make<talebook::Fg>();
+    fg->attributes.set("id", "bg");
+    fg->attributes.set("src", src);
+    fg->attributes.set("time", *seconds);
+    return fg;
 }
 
 std::optional<std::string> readBackgroundColour(TokenStream& stream) {
@@ -116,7 +126,7 @@ std::optional<std::string> readBackgroundColour(TokenStream& stream) {
     return std::nullopt;
 }
 
-talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
+talebook::CommandPtr convertLd(TokenStream& stream, ForwardRun& run) {
     std::string_view position;
     std::string_view file;
     PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
@@ -127,18 +137,16 @@ talebook::CommandPtr convertLd(TokenStream& stream, const ForwardRun& run) {
     std::optional<std::size_t> layer = talebook::layerOfLetter(position);
     if (!layer) throw ConversionError(badPosition + std::string(position));
 
-    Attributes attributes;
-    attributes.set("id", std::to_string(*layer));
-    attributes.set("src", nscr::unquote(file));
-    attributes.set("tate_pos", std::to_string(*layer + 1));
-    attributes.set("yoko_pos", run.positionTable[*layer]);
-    if (std::optional<std::string> seconds = pictureSeconds(run, params)) {
-        attributes.set("time", std::move(*seconds));
-    }
-    return talebook::Fg::create(std::move(attributes));
+    auto fg = run.commands.make<talebook::Fg>();
+    fg->attributes.set("id", digit(*layer));
+    fg->attributes.set("src", nscr::unquote(file));
+    fg->attributes.set("tate_pos", digit(*layer + 1));
+    fg->attributes.set("yoko_pos", run.positionTable[*layer]);
+    if (std::optional<std::string> seconds = pictureSeconds(run, params)) fg->attributes.set("time", *seconds);
+    return fg;
 }
 
-talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
+void convertCl(TokenStream& stream, ForwardRun& run, talebook::CommandList& result) {
     std::string_view position;
     PictureParams params = readPictureParams(stream, [&](std::string_view& effect) {
         return readParams(stream, {{TokenType::symbol, &position}, {TokenType::number, &effect}});
@@ -147,68 +155,71 @@ talebook::CommandList convertCl(TokenStream& stream, const ForwardRun& run) {
     if (!layer && position != "a") throw ConversionError(badPosition + std::string(position));
 
     std::optional<std::string> seconds = pictureSeconds(run, params);
-    if (layer) return {clearLayer(*layer, seconds)};
-    return {clearLayer(0, seconds), clearLayer(1, seconds), clearLayer(2, seconds)};
+    if (layer) {
+        result.push_back(clearLayer(run, *layer, seconds));
+        return;
+    }
+    for (std::size_t each = 0; each < 3; ++each) result.push_back(clearLayer(run, each, seconds));
 }
 
-talebook::CommandPtr convertBgm(TokenStream& stream, const ForwardRun&) {
-    return makeAudio("bgm", readFile(stream), true);
+talebook::CommandPtr convertBgm(TokenStream& stream, ForwardRun& run) {
+    return makeAudio(run, "bgm", readFile(stream), true);
 }
 
 namespace {
 
-talebook::CommandPtr soundEffect(TokenStream& stream, bool loop) {
-    return makeAudio(std::nullopt, readFile(stream), loop);
+talebook::CommandPtr soundEffect(TokenStream& stream, ForwardRun& run, bool loop) {
+    return makeAudio(run, std::nullopt, readFile(stream), loop);
 }
 
-talebook::CommandPtr channelSound(TokenStream& stream, bool loop) {
+talebook::CommandPtr channelSound(TokenStream& stream, ForwardRun& run, bool loop) {
     std::string_view channel;
     std::string_view file;
     if (!readParams(stream, {{TokenType::number, &channel}, {TokenType::stringLiteral, &file}})) {
         throw ConversionError(badParameters);
     }
-    return makeAudio(std::string(channel), nscr::unquote(file), loop);
+    return makeAudio(run, channel, nscr::unquote(file), loop);
 }
 
 }  // namespace
 
-talebook::CommandPtr convertWave(TokenStream& stream, const ForwardRun&) { return soundEffect(stream, false); }
+talebook::CommandPtr convertWave(TokenStream& stream, ForwardRun& run) { return soundEffect(stream, run, false); }
 
-talebook::CommandPtr convertWaveloop(TokenStream& stream, const ForwardRun&) { return soundEffect(stream, true); }
+talebook::CommandPtr convertWaveloop(TokenStream& stream, ForwardRun& run) { return soundEffect(stream, run, true); }
 
-talebook::CommandPtr convertDwave(TokenStream& stream, const ForwardRun&) { return channelSound(stream, false); }
+talebook::CommandPtr convertDwave(TokenStream& stream, ForwardRun& run) { return channelSound(stream, run, false); }
 
-talebook::CommandPtr convertDwaveloop(TokenStream& stream, const ForwardRun&) {
-    return channelSound(stream, true);
+talebook::CommandPtr convertDwaveloop(TokenStream& stream, ForwardRun& run) {
+    return channelSound(stream, run, true);
 }
 
-talebook::CommandPtr convertMovie(TokenStream& stream, const ForwardRun&) {
-    Attributes attributes;
-    attributes.set("src", readFile(stream));
-    return talebook::Video::create(std::move(attributes));
+talebook::CommandPtr convertMovie(TokenStream& stream, ForwardRun& run) {
+    auto video = run.commands.make<talebook::Video>();
+    video->attributes.set("src", readFile(stream));
+    return video;
 }
 
 namespace {
 
-talebook::CommandPtr waitCommand(std::string_view milliseconds) {
-    Attributes attributes;
-    attributes.set("time", talebook::secondsText(milliseconds));
-    return talebook::TBWait::create(std::move(attributes));
+talebook::CommandPtr waitCommand(ForwardRun& run, std::string_view milliseconds) {
+    auto wait = run.commands.make<talebook::TBWait>();
+    wait->attributes.set("time", talebook::secondsText(milliseconds));
+    return wait;
 }
 
 }  // namespace
 
-talebook::CommandPtr convertWait(TokenStream& stream, const ForwardRun&) {
+talebook::CommandPtr convertWait(TokenStream& stream, ForwardRun& run) {
     std::string_view duration;
     if (!readParams(stream, {{TokenType::number, &duration}})) throw ConversionError(badParameters);
-    return waitCommand(duration);
+    return waitCommand(run, duration);
 }
 
-talebook::CommandPtr convertTextWait(std::string_view control) {
+talebook::CommandPtr convertTextWait(ForwardRun& run, std::string_view control) {
     // The tokenizer admits digits after "!w", "!d" and "!s" only.
     const bool timed = control.size() > 2 && (control[1] == 'w' || control[1] == 'd');
     if (!timed) return nullptr;
-    return waitCommand(control.substr(2));
+    return waitCommand(run, control.substr(2));
 }
 
 }  // namespace sceneport

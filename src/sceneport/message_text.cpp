@@ -20,23 +20,25 @@ bool endsLine(const TokenStream& stream) {
     return !look.hasNext() || look.isKind(TokenType::comment);
 }
 
-void appendBreak(CommandList& result) {
-    result.push_back(std::make_shared<talebook::Br>());
-}
+void appendBreak(ForwardRun& run, CommandList& result) { result.push_back(run.commands.make<talebook::Br>()); }
 
 // After a text run: spaces before the end of the line still let it end there.
-void breakAfterText(TokenStream& stream, CommandList& result) {
+void breakAfterText(TokenStream& stream, ForwardRun& run, CommandList& result) {
     stream.skipSpaces();
-    if (endsLine(stream)) appendBreak(result);
+    if (endsLine(stream)) appendBreak(run, result);
 }
 
 // After a ruby or a variable: a space already keeps the line open.
-void breakAfterInline(const TokenStream& stream, CommandList& result) {
-    if (endsLine(stream)) appendBreak(result);
+void breakAfterInline(const TokenStream& stream, ForwardRun& run, CommandList& result) {
+    if (endsLine(stream)) appendBreak(run, result);
+}
+
+void appendTextCommand(std::string_view text, ForwardRun& run, CommandList& result) {
+    result.push_back(makeText(run.commands, text));
 }
 
 // "(base/reading)": the tokenizer admits exactly one "/" between the parens.
-void appendRuby(std::string_view text, CommandList& result) {
+void appendRuby(std::string_view text, ForwardRun& run, CommandList& result) {
     std::string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view{};
     const auto slash = inner.find('/');
     std::string_view base = inner.substr(0, slash);
@@ -45,7 +47,7 @@ void appendRuby(std::string_view text, CommandList& result) {
         reading = inner.substr(slash + 1);
         reading = reading.substr(0, reading.find('/'));
     }
-    result.push_back(talebook::Ruby::create(std::string(base), std::string(reading)));
+    result.push_back(makeRuby(run.commands, base, reading));
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -53,49 +55,59 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // A text run. Only half-width text has runs that start with blanks ("one.@ Two"):
 // a text command drops its leading blanks, so they go to the end of the text
 // just before on the line, where the reader sees them between the two.
-void appendText(std::string_view text, CommandList& result) {
+void appendText(std::string_view text, ForwardRun& run, CommandList& result) {
     std::size_t blanks = 0;
     while (blanks < text.size() && isBlank(text[blanks])) ++blanks;
     if (blanks > 0 && !result.empty()) {
         if (const auto* previous = talebook::commandAs<talebook::Text>(*result.back())) {
-            result.back() = std::make_shared<talebook::Text>(previous->text() + std::string(text.substr(0, blanks)));
+            const std::string joined = previous->text() + std::string(text.substr(0, blanks));
+            result.pop_back();
+            appendTextCommand(joined, run, result);
             text.remove_prefix(blanks);
             blanks = 0;
         }
     }
     if (blanks == text.size()) return;  // nothing, or blanks that no text keeps
-    result.push_back(std::make_shared<talebook::Text>(text));
+    appendTextCommand(text, run, result);
 }
 
 std::string variablePlaceholder(std::string_view token, const nscr::Aliases& aliases) {
-    return "#{" + variableName(token, aliases) + "}";
+    std::string placeholder = "#{";
+    placeholder += variableName(token, aliases);
+    placeholder += '}';
+    return placeholder;
 }
 
 }  // namespace
 
-void convertMessageToken(const Token& token, TokenStream& stream, const ForwardRun& run,
-                         CommandList& result) {
+void convertMessageToken(const Token& token, TokenStream& stream, ForwardRun& run, CommandList& result) {
     switch (token.type) {
     case TokenType::textRun:
-        appendText(token.text, result);
-        breakAfterText(stream, result);
+        appendText(token.text, run, result);
+        breakAfterText(stream, run, result);
         break;
     case TokenType::ruby:
-        appendRuby(token.text, result);
-        breakAfterInline(stream, result);
+        appendRuby(token.text, run, result);
+        breakAfterInline(stream, run, result);
         break;
     case TokenType::numVar:
     case TokenType::strVar:
-        result.push_back(std::make_shared<talebook::Text>(variablePlaceholder(token.text, run.aliases)));
-        breakAfterInline(stream, result);
+        appendTextCommand(variablePlaceholder(token.text, run.aliases), run, result);
+        breakAfterInline(stream, run, result);
         break;
     case TokenType::comment:
-        if (!run.options.nonop)
-            result.push_back(std::make_shared<talebook::TBNop>(std::string(token.text.substr(1))));
+        if (!run.options.nonop) {
+            auto nop = run.commands.make<talebook::TBNop>();
+            nop->setText(token.text.substr(1));
+            result.push_back(std::move(nop));
+        }
         break;
-    case TokenType::label:
-        result.push_back(talebook::Br::create(talebook::Attributes{{"id", std::string(token.text.substr(1))}}));
+    case TokenType::label: {
+        auto br = run.commands.make<talebook::Br>();
+        br->attributes.set("id", token.text.substr(1));
+        result.push_back(std::move(br));
         break;
+    }
     default:
         break;
     }

@@ -9,7 +9,7 @@ namespace sceneport {
 
 // Appends the commands for a message-text token (textRun, ruby, numVar,
 // strVar, comment, label) just taken from the stream.
-void convertMessageToken(const Token& token, TokenStream& stream, const ForwardRun& run,
+void convertMessageToken(const Token& token, TokenStream& stream, ForwardRun& run,
                          talebook::CommandList& result);
 
 }  // namespace sceneport

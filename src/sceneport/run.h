@@ -1,7 +1,9 @@
 #pragma once
-// What lives for one forward conversion: the options copy and the run tables.
+// What lives for one forward conversion: the options copy, the run tables and
+// the commands kept for reuse.
 // Handlers receive it by reference; nothing of a run is global.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "import/nscr/alias_tables.h"
+#include "sceneport/command_pool.h"
 #include "options.h"
 
 namespace sceneport {
@@ -27,6 +30,11 @@ struct ForwardRun {
     // alias whose value is a variable; nullopt: set to what cannot be told.
     std::unordered_map<std::int32_t, std::optional<std::int32_t>> definitionNumbers;
     std::ostream* warnings = nullptr;  // where warnings go; none: they are dropped
+    // The caption statements converted, so that a change of the caption is
+    // seen without comparing its text.
+    std::size_t captionsSet = 0;
+    // Where the handlers take their commands from.
+    CommandPool commands;
 };
 
 }  // namespace sceneport

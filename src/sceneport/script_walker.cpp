@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,10 @@ public:
 // the walker takes it.
 struct UntriedLine {};
 
+// Handing over costs a move of the last command to the front: done in
+// batches of this many commands (or links of a choice block).
+constexpr std::size_t handOverBatch = 64;
+
 // A heading longer than this is written from the line it comes from, never
 // held as one string.
 constexpr std::size_t longHeadingBytes = std::size_t{1} << 16;
@@ -93,7 +98,7 @@ void ScriptWalker::handle(const nscr::LineTokens& tokens, std::size_t lineNumber
             // following choice block: the text line's commands are no
             // longer the last ones in the document.
             addPrevious();
-            add(std::make_shared<talebook::Blank>());
+            add(run_.commands.make<talebook::Blank>());
         }
         return;
     }
@@ -108,6 +113,7 @@ void ScriptWalker::keep(std::string_view text) {
     if (bodyLineOpen_) run_.options.caption = captionBeforeLine_;
     bodyLineOpen_ = false;
     lineDrops_.clear();
+    // Not from the pool: a line kept is rare, and may be long.
     CommandPtr kept;
     if (!run_.options.nonop) kept = std::make_shared<talebook::TBNop>(std::string(text));
     if (state_ != State::body) {
@@ -120,6 +126,8 @@ void ScriptWalker::keep(std::string_view text) {
     // after it takes no heading from it.
     addPrevious();
     current_->clear();
+    // The commands the line made are let go: they may hold as much as it.
+    if (text.size() > CommandPool::longLineBytes) run_.commands.clear();
     if (kept) current_->commands.push_back(std::move(kept));
     std::swap(previous_, current_);
 }
@@ -170,7 +178,10 @@ void ScriptWalker::startLine(const nscr::LineTokens& tokens, std::size_t) {
 void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     CommandList& commands = current_->commands;
     // Few lines change the caption: it is copied only after one did.
-    if (captionBeforeLine_ != run_.options.caption) captionBeforeLine_ = run_.options.caption;
+    if (captionsSeen_ != run_.captionsSet) {
+        captionBeforeLine_ = run_.options.caption;
+        captionsSeen_ = run_.captionsSet;
+    }
     bodyLineOpen_ = true;
     current_->clear();
     // A refused line that is kept undoes its commands: none may leave early
@@ -188,6 +199,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         lineMayLeave_ = true;
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     }
+    current_->longLine = current_->longLine || tokens.line().size() > CommandPool::longLineBytes;
     if (current_->openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
@@ -214,19 +226,25 @@ void ScriptWalker::beforeHandingOver() const {
 }
 
 void ScriptWalker::offer(CommandList& commands) {
-    // Handing over costs a move of the last command to the front: done in
-    // batches.
-    constexpr std::size_t batch = 64;
+    // Offered after every statement, most lines have a few commands and no
+    // choice block: nothing to hand over yet, told apart without the call.
+    if (!current_->openChoices && commands.size() < handOverBatch &&
+        (commands.size() != 1 || !isNav(commands.front())))
+        return;
+    handOverComplete(commands);
+}
+
+void ScriptWalker::handOverComplete(CommandList& commands) {
     if (current_->openChoices) {
         if (commands.size() == 1) {
-            if (current_->openChoices->links.size() >= batch) handOverChoices();
+            if (current_->openChoices->links.size() >= handOverBatch) handOverChoices();
             return;
         }
         closeChoices(commands);  // a command after the block: it is complete
     } else if (!current_->handedOver && current_->compact.empty() && commands.size() == 1 &&
                isNav(commands.front())) {
         auto& nav = static_cast<talebook::Nav&>(*commands.front());
-        if (nav.links.size() < batch) return;
+        if (nav.links.size() < handOverBatch) return;
         // A long choice block that starts the line settles its heading now,
         // and its links go to the sink as they are read.
         beforeHandingOver();
@@ -237,7 +255,7 @@ void ScriptWalker::offer(CommandList& commands) {
         }
         return;
     }
-    if (commands.size() < batch) return;
+    if (commands.size() < handOverBatch) return;
     if (!current_->handedOver && current_->compact.empty() && isNav(commands.front())) {
         // A choice block that starts a long line settles its heading now
         // (from the line before and the caption before the line, as at the
@@ -257,10 +275,10 @@ void ScriptWalker::offer(CommandList& commands) {
         beforeHandingOver();
         current_->handedOver = true;
         addPrevious();
-        current_->compact.forEach([this](CommandPtr command) { add(std::move(command)); });
+        current_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
         current_->compact.clear();
     }
-    for (std::size_t i = 0; i + 1 < commands.size(); ++i) add(std::move(commands[i]));
+    addAll(std::span(commands).first(commands.size() - 1));
     commands.front() = std::move(commands.back());
     commands.resize(1);
 }
@@ -299,17 +317,22 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         addPrevious();
         return false;
     }
+    // The line before goes with this one, as its heading.
+    current_->longLine = current_->longLine || previous_->longLine;
     const LineHeading heading(previous_->compact, previous_->commands);
-    std::size_t bytes = 0;
-    heading.forEachPiece([&bytes](std::string_view piece) { bytes += piece.size(); });
-    if (bytes <= longHeadingBytes) {
-        std::string title;
-        title.reserve(bytes);
-        heading.forEachPiece([&title](std::string_view piece) { title += piece; });
-        nav.heading = talebook::H1::create(talebook::Attributes{}, std::move(title));
+    // Joined as long as it is short, in one pass over the line.
+    std::string title;
+    bool isLong = false;
+    heading.forEachPiece([&title, &isLong](std::string_view piece) {
+        if (isLong || piece.size() > longHeadingBytes - title.size()) isLong = true;
+        else title += piece;
+    });
+    if (!isLong) {
+        nav.heading = makeHeading(std::move(title));
         previous_->clear();
         return false;
     }
+    title = std::string();  // the part joined goes: the heading is written in pieces
     startSink();
     sink_.startChoices(heading);
     previous_->clear();
@@ -327,7 +350,7 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
         // holds that block and its commands still here: a block alone
         // leaves the heading to the caption, as a line of no text does.
         if (line.choicesHandedOver && line.empty())
-            nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
+            nav.heading = makeHeading(captionBeforeLine_);
         return false;
     }
     for (std::size_t i = 0; i + 1 < line.commands.size(); ++i)
@@ -337,12 +360,18 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
         if (!piece.empty()) text = true;
     });
     if (!text) {
-        nav.heading = talebook::H1::create(talebook::Attributes{}, captionBeforeLine_);
+        nav.heading = makeHeading(captionBeforeLine_);
         return false;
     }
     // The whole line is removed, so it may end only in its line break:
     // a command after the text ("text:wait 500") would be lost with it.
     return isTextOrRuby(line.commands.back()) || isLineBreak(line.commands.back());
+}
+
+std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string text) {
+    auto heading = run_.commands.make<talebook::H1>();
+    heading->setText(std::move(text));
+    return heading;
 }
 
 void ScriptWalker::startSink() {
@@ -358,16 +387,26 @@ void ScriptWalker::add(CommandPtr command) {
     sink_.add(std::move(command));
 }
 
+void ScriptWalker::addAll(std::span<CommandPtr> commands) {
+    if (commands.empty()) return;
+    startSink();
+    sink_.addAll(commands);
+}
+
 void ScriptWalker::addPrevious() {
-    previous_->compact.forEach([this](CommandPtr command) { add(std::move(command)); });
-    for (CommandPtr& command : previous_->commands) add(std::move(command));
+    previous_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
+    addAll(previous_->commands);
+    const bool longLine = previous_->longLine;
     previous_->clear();
+    // Its commands may hold as much as the line: none is kept.
+    if (longLine) run_.commands.clear();
 }
 
 void ScriptWalker::WalkedLine::clear() {
     compact.clear();
     commands.clear();
     handedOver = false;
+    longLine = false;
     choicesHandedOver = false;
     openChoices = nullptr;
     lookedAt = 0;

@@ -2,6 +2,8 @@
 // The three sections of a script (definition, waiting for "*start", body),
 // walked line by line into a command sink.
 #include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +36,8 @@ namespace sceneport {
 // from that form.
 class ScriptWalker final : private CompleteCommands {
 public:
-    ScriptWalker(ForwardRun& run, CommandSink& sink) : run_(run), sink_(sink) {}
+    ScriptWalker(ForwardRun& run, CommandSink& sink)
+        : run_(run), sink_(sink), captionBeforeLine_(run.options.caption), captionsSeen_(run.captionsSet) {}
     // It points into itself.
     ScriptWalker(const ScriptWalker&) = delete;
     ScriptWalker& operator=(const ScriptWalker&) = delete;
@@ -67,6 +70,8 @@ private:
         // The line went to the sink while it was converted: it is no heading,
         // and a choice block after it takes none.
         bool handedOver = false;
+        // Its commands may hold as much as a long line (CommandPool).
+        bool longLine = false;
         // It started with a choice block that went to the sink as its links
         // were read.
         bool choicesHandedOver = false;
@@ -99,11 +104,17 @@ private:
     // Whether the line before heads the block; sets the caption as its heading
     // where that heads it instead.
     bool lineBeforeHeads(talebook::Nav& nav);
+    // A heading of that text, for a choice block.
+    std::shared_ptr<talebook::H1> makeHeading(std::string text);
 
     void startSink();
     void add(talebook::CommandPtr command);
+    void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();
     void offer(talebook::CommandList& commands) override;
+    // What offer does once a line may have something to hand over; out of
+    // line, so that offer's quick return is a few instructions.
+    [[gnu::noinline]] void handOverComplete(talebook::CommandList& commands);
     // Moves the line's commands but the last, all texts, to the compact form.
     void compactTexts(talebook::CommandList& commands);
     // The choice block that starts the line goes to the sink in parts from
@@ -134,6 +145,8 @@ private:
     // refused line must not change and which heads a choice block that
     // starts the line.
     std::string captionBeforeLine_;
+    // The run's count of caption statements when captionBeforeLine_ was set.
+    std::size_t captionsSeen_;
     bool bodyLineOpen_ = false;
     // The line's commands may go to the sink while it is converted: it is
     // known to convert, or a refused line stops the run anyway.

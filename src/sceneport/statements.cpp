@@ -39,23 +39,18 @@ struct LineOutput {
 // A statement handler appends what it made for its command word.
 using Statement = void (*)(TokenStream&, ForwardRun&, LineOutput&);
 
-template <CommandPtr (*handler)(TokenStream&, const ForwardRun&)>
+template <CommandPtr (*handler)(TokenStream&, ForwardRun&)>
 void one(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     result.push_back(handler(stream, run));
 }
 
-template <CommandPtr (*handler)(TokenStream&, ForwardRun&)>
-void oneMutable(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    result.push_back(handler(stream, run));
-}
-
 template <typename Command>
-void plain(TokenStream&, ForwardRun&, LineOutput& result) {
-    result.push_back(std::make_shared<Command>());
+void plain(TokenStream&, ForwardRun& run, LineOutput& result) {
+    result.push_back(run.commands.make<Command>());
 }
 
 void clStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    for (auto& command : convertCl(stream, run)) result.push_back(std::move(command));
+    convertCl(stream, run, result.commands);
 }
 
 void gotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
@@ -72,10 +67,10 @@ void tablegotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result
 
 // The block is made first and its links offered as they are read, so that
 // the driver may write a long block as it comes.
-void selectStatement(TokenStream& stream, ForwardRun&, LineOutput& result) {
-    auto nav = std::make_shared<talebook::Nav>();
+void selectStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    auto nav = run.commands.make<talebook::Nav>();
     result.push_back(nav);
-    readChoices(stream, [&nav, &result](std::shared_ptr<talebook::A> link) {
+    readChoices(stream, run, [&nav, &result](std::shared_ptr<talebook::A> link) {
         nav->links.push_back(std::move(link));
         result.offer();
     });
@@ -108,15 +103,15 @@ const std::unordered_map<std::string_view, Statement, CommandWordHash>& statemen
         {"movie", one<convertMovie>},
         {"wait", one<convertWait>},
         {"end", plain<talebook::TBClose>},
-        {"mov", oneMutable<convertMov>},
-        {"inc", oneMutable<convertInc>},
-        {"dec", oneMutable<convertDec>},
-        {"if", oneMutable<convertIf>},
+        {"mov", one<convertMov>},
+        {"inc", one<convertInc>},
+        {"dec", one<convertDec>},
+        {"if", one<convertIf>},
         {"goto", gotoStatement},
         {"tablegoto", tablegotoStatement},
         {"select", selectStatement},
-        {"input", oneMutable<convertInput>},
-        {"caption", oneMutable<convertCaption>},
+        {"input", one<convertInput>},
+        {"caption", one<convertCaption>},
     };
     return table;
 }
@@ -279,7 +274,9 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
                 continue;
             }
             it->second(stream, run, output);
-            if (token.text == "if") {
+            // The handler tells the word, where comparing the word would call
+            // the library for every word of two bytes.
+            if (it->second == one<convertIf>) {
                 // A condition whose command is no jump gives a tb_nop, and
                 // its command word is left out already.
                 const talebook::Command& last = *result.back();
@@ -289,7 +286,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         } else if (isMessageToken(token.type)) {
             convertMessageToken(token, stream, run, result);
         } else if (token.type == TokenType::textCtrl) {
-            if (CommandPtr wait = convertTextWait(token.text)) result.push_back(std::move(wait));
+            if (CommandPtr wait = convertTextWait(run, token.text)) result.push_back(std::move(wait));
         } else if (isHalfWidthText(token) && inTextAt(position)) {
             dropText(token.text);
         }

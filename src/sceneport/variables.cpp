@@ -12,8 +12,6 @@ namespace sceneport {
 
 namespace {
 
-using talebook::Attributes;
-
 using refusal::badParameters;
 using refusal::unexpectedCode;
 
@@ -147,11 +145,11 @@ talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run) {
     bool calc = target.type == TokenType::numVar;
     std::string value = calc ? readNumberValue(stream, run) : readStringValue(stream, run, calc);
 
-    Attributes attributes;
-    attributes.set("name", std::move(name));
-    attributes.set("text", std::move(value));
-    attributes.set("calc", calc ? "true" : "false");
-    return talebook::TBLet::create(std::move(attributes));
+    auto let = run.commands.make<talebook::TBLet>();
+    let->attributes.set("name", name);
+    let->attributes.set("text", value);
+    let->attributes.set("calc", calc ? "true" : "false");
+    return let;
 }
 
 namespace {
@@ -162,10 +160,11 @@ talebook::CommandPtr stepVariable(TokenStream& stream, ForwardRun& run, const ch
     if (!readParams(stream, {{TokenType::numVar, &variable}})) throw ConversionError(badParameters);
 
     std::string name = variableName(variable, run.aliases);
-    Attributes attributes;
-    attributes.set("name", name);
-    attributes.set("text", name + step);
-    return talebook::TBLet::create(std::move(attributes));
+    auto let = run.commands.make<talebook::TBLet>();
+    let->attributes.set("name", name);
+    name += step;
+    let->attributes.set("text", name);
+    return let;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // has no counterpart (tb_nop, which keeps that line as its text).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "talebook/command.h"
@@ -20,6 +21,7 @@ class TBNop final : public CommandOf<TBNop, "tb_nop", InlineCommand> {
 public:
     TBNop() = default;
     explicit TBNop(std::string text) : text_(std::move(text)) {}
+    void setText(std::string_view text) { text_.assign(text); }
     // The text between the tags, or "<tb_nop />" when it is empty.
     void appendCompact(std::string& out) const override;
     std::size_t leastWrittenBytes() const override { return text_.size(); }

@@ -17,7 +17,9 @@ public:
     static constexpr CommandKind commandKind = CommandKind::text;
     CommandKind kind() const override { return commandKind; }
     // Leading white space (TAB, LF, VT, FF, CR, space) is removed.
-    explicit Text(std::string_view text);
+    explicit Text(std::string_view text = {}) { setText(text); }
+    // The text replaced, its leading white space removed as above.
+    void setText(std::string_view text);
     void writeLines(LineWriter& writer, unsigned indent) const override;
     bool leavesLineOpen() const override { return true; }
     std::size_t leastWrittenBytes() const override { return text_.size(); }

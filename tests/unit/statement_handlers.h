@@ -37,6 +37,16 @@ StatementHandler many(talebook::CommandList (*handler)(TokenStream&, Run&)) {
     return [handler](TokenStream& stream, ForwardRun& run) { return handler(stream, run); };
 }
 
+// A handler that appends its commands to a list, for the table.
+template <typename Run>
+StatementHandler appending(void (*handler)(TokenStream&, Run&, talebook::CommandList&)) {
+    return [handler](TokenStream& stream, ForwardRun& run) {
+        talebook::CommandList commands;
+        handler(stream, run, commands);
+        return commands;
+    };
+}
+
 // The lines the commands write, one after another, "\n" between them.
 inline std::string writtenLines(const talebook::CommandList& commands) {
     std::string text;

@@ -24,7 +24,8 @@ CommandPtr ruby(const std::string& base, const std::string& reading) {
 
 CommandList madeAgain(const CompactTextCommands& compact) {
     CommandList commands;
-    compact.forEach([&commands](CommandPtr command) { commands.push_back(std::move(command)); });
+    CommandPool pool;
+    compact.forEach(pool, [&commands](CommandPtr command) { commands.push_back(std::move(command)); });
     return commands;
 }
 

@@ -34,7 +34,7 @@ void prepare(ForwardRun& run, const Definitions& definitions) {
 
 const testing::StatementHandlers handlers = {
     {"bg", testing::one(convertBg)},         {"ld", testing::one(convertLd)},
-    {"cl", testing::many(convertCl)},        {"bgm", testing::one(convertBgm)},
+    {"cl", testing::appending(convertCl)},   {"bgm", testing::one(convertBgm)},
     {"wave", testing::one(convertWave)},     {"waveloop", testing::one(convertWaveloop)},
     {"dwave", testing::one(convertDwave)},   {"dwaveloop", testing::one(convertDwaveloop)},
     {"movie", testing::one(convertMovie)},   {"wait", testing::one(convertWait)},

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "console_report.h"
 #include "forward_commands.h"
 #include "import/nscr/charset.h"
+#include "sceneport/command_sinks.h"
 #include "sceneport/converter.h"
 #include "xml_check.h"
 
@@ -229,6 +233,52 @@ TEST(LongLines, TheWrittenDocumentIsTheDocumentMadeWhole) {
                     << line.text.size() << " " << block.substr(0, 20);
                 EXPECT_EQ(testing::xmlWellFormednessError(written), "");
             }
+        }
+    }
+}
+
+// The run's commands are made again from those the sink let go, but none
+// made from a long line is: whatever a long text, comment or choice block's
+// heading held, converted or refused and kept, every command handed out
+// afterwards is as short as the short lines made it.
+TEST(LongLines, NoCommandMadeAfterwardsKeepsTheStorageOfALongLine) {
+    const std::string longText = repeated("本文", 2000);
+    const std::vector<std::string> longLines = {
+        longText,
+        ";" + longText,
+        longText + "\nselect \"A\",*a",
+        "wait 1:" + longText,
+        // A line of many commands, whose texts wait in compact form.
+        longText + repeated("%0", 100),
+        longText + repeated("%0", 100) + "\nselect \"A\",*a",
+        // Refused when kept going, after its text was made.
+        longText + ":wait x",
+    };
+    for (const auto& longLine : longLines) {
+        ForwardRun run(keepingGoing());
+        std::string written;
+        common::StringSink bytes(written);
+        TextSink sink(bytes);
+        ScriptWalker walker(run, sink);
+        const std::string script = header + "*a\n" + longLine + "\nshort:;short\nselect \"B\",*a\nend";
+        std::size_t number = 0;
+        for (std::size_t begin = 0; begin <= script.size();) {
+            const std::size_t end = std::min(script.find('\n', begin), script.size());
+            const std::string line = script.substr(begin, end - begin);
+            try {
+                walker.handle(nscr::LineTokens(line), ++number);
+            } catch (const std::exception&) {
+                walker.keep(line);
+            }
+            begin = end + 1;
+        }
+        walker.finish();
+        sink.finish();
+        ASSERT_NE(written.find(longText), std::string::npos) << longLine.substr(0, 20);
+        for (int made = 0; made < 20; ++made) {
+            EXPECT_LT(run.commands.make<talebook::Text>()->text().capacity(), longText.size()) << longLine.substr(0, 20);
+            EXPECT_LT(run.commands.make<talebook::TBNop>()->text().capacity(), longText.size()) << longLine.substr(0, 20);
+            EXPECT_LT(run.commands.make<talebook::H1>()->text().capacity(), longText.size()) << longLine.substr(0, 20);
         }
     }
 }

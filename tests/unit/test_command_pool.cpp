@@ -1,0 +1,146 @@
+// library: sceneport_forward
+#include "sceneport/command_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "forward_commands.h"
+#include "talebook/commands.h"
+
+namespace sceneport {
+namespace {
+
+using talebook::CommandPtr;
+
+// More commands of one class than the pool keeps, so that those let go come
+// back.
+constexpr int madeInTurn = 40;
+
+// A class of command, and how a handler fills one with everything it can hold.
+struct Case {
+    std::string name;
+    std::function<CommandPtr(CommandPool&)> make;
+    // Gives the command state of every kind its class holds.
+    std::function<void(talebook::Command&)> fill;
+    // A command of the class as its constructor makes it, described.
+    std::string fresh;
+};
+
+template <class T>
+std::function<CommandPtr(CommandPool&)> maker() {
+    return [](CommandPool& pool) -> CommandPtr { return pool.make<T>(); };
+}
+
+template <class T>
+std::function<void(talebook::Command&)> attributesFiller() {
+    return [](talebook::Command& command) {
+        auto& attributes = static_cast<T&>(command).attributes;
+        attributes.set("id", "1");
+        attributes.set("src", std::string(100, 's'));
+        attributes.set("own-name", "x");
+    };
+}
+
+std::vector<Case> cases() {
+    using namespace talebook;
+    return {
+        {"Text", maker<Text>(), [](Command& c) { static_cast<Text&>(c).setText(std::string(100, 't')); }, "Text()"},
+        {"Ruby", maker<Ruby>(),
+         [](Command& c) {
+             auto& ruby = static_cast<Ruby&>(c);
+             ruby.base = "base";
+             ruby.parens = {"[", "]"};
+             ruby.reading = "reading";
+         },
+         "Ruby(/)"},
+        {"TBNop", maker<TBNop>(), [](Command& c) { static_cast<TBNop&>(c).setText("kept"); }, "TBNop()"},
+        {"A", maker<A>(),
+         [](Command& c) {
+             auto& link = static_cast<A&>(c);
+             link.attributes.set("href", "#a");
+             link.setText("go");
+         },
+         "A()"},
+        {"H1", maker<H1>(),
+         [](Command& c) {
+             auto& heading = static_cast<H1&>(c);
+             heading.attributes.set("id", "h");
+             heading.setText("heading");
+         },
+         "H1()"},
+        {"Nav", maker<Nav>(),
+         [](Command& c) {
+             auto& nav = static_cast<Nav&>(c);
+             nav.heading = H1::create({}, "question");
+             nav.links.push_back(A::create({{"href", "#a"}}, "answer"));
+         },
+         "Nav{}"},
+        {"Fg", maker<Fg>(), attributesFiller<Fg>(), "fg"},
+        {"Br", maker<Br>(), attributesFiller<Br>(), "br"},
+        {"TBLet", maker<TBLet>(), attributesFiller<TBLet>(), "tb_let"},
+        {"Blank", maker<Blank>(), [](Command&) {}, "Blank"},
+    };
+}
+
+// A command that was let go comes back as its constructor makes it: nothing
+// that a statement put in it before (attributes, also of names not listed,
+// texts, parens, heading, links) lasts into the next statement's command.
+TEST(CommandPool, CommandLetGoComesBackEmpty) {
+    for (const Case& c : cases()) {
+        CommandPool pool;
+        std::set<const talebook::Command*> made;
+        for (int i = 0; i < madeInTurn; ++i) {
+            const CommandPtr command = c.make(pool);
+            made.insert(command.get());
+            EXPECT_EQ(testing::describe(*command), c.fresh) << c.name << " made " << i;
+            if (const auto* ruby = dynamic_cast<const talebook::Ruby*>(command.get())) {
+                EXPECT_TRUE(ruby->parens.empty()) << c.name << " made " << i;
+            }
+            c.fill(*command);
+        }
+        EXPECT_LT(made.size(), static_cast<std::size_t>(madeInTurn)) << c.name << ": none came back";
+    }
+}
+
+// A command that something still holds (a document keeps its commands) is
+// never handed out again, and keeps what it holds.
+TEST(CommandPool, CommandStillHeldIsNeverMadeAgain) {
+    for (const Case& c : cases()) {
+        CommandPool pool;
+        const CommandPtr kept = c.make(pool);
+        c.fill(*kept);
+        const std::string held = testing::describe(*kept);
+        for (int i = 0; i < madeInTurn; ++i) {
+            const CommandPtr command = c.make(pool);
+            EXPECT_NE(command, kept) << c.name << " made " << i;
+            c.fill(*command);
+        }
+        EXPECT_EQ(testing::describe(*kept), held) << c.name;
+    }
+}
+
+// Emptied, the pool holds no command: those let go are freed, and those
+// still held elsewhere are left as they are and never handed out again.
+TEST(CommandPool, ClearLetsGoOfEveryCommand) {
+    for (const Case& c : cases()) {
+        CommandPool pool;
+        const CommandPtr kept = c.make(pool);
+        c.fill(*kept);
+        const std::string held = testing::describe(*kept);
+        std::vector<std::weak_ptr<talebook::Command>> letGo;
+        for (int i = 0; i < madeInTurn; ++i) letGo.push_back(c.make(pool));
+        pool.clear();
+        for (std::size_t i = 0; i < letGo.size(); ++i) EXPECT_TRUE(letGo[i].expired()) << c.name << " " << i;
+        for (int i = 0; i < madeInTurn; ++i) EXPECT_NE(c.make(pool), kept) << c.name << " made " << i;
+        EXPECT_EQ(testing::describe(*kept), held) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace sceneport
