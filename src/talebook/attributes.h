@@ -164,6 +164,10 @@ public:
             visit(rank, valueAt(placeOf(rank)));
         }
     }
+    // For a writer's bound: how many listed names are present, and their
+    // values end to end (in the order first set, not the written order).
+    std::size_t listedCount() const { return filledCount(); }
+    std::string_view listedValues() const { return values_; }
     // The names that are not listed, as first set; null when there are none.
     const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
 

@@ -10,8 +10,26 @@ void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
     writer.startIndentedLine(indent) += text;
 }
 
-void appendElementWithText(std::string& out, std::string_view name, const Attributes* attributes,
-                           std::string_view text) {
+void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
+                           const Attributes* attributes, std::string_view text) {
+    const auto write = [&](char* at) {
+        at = putBytes(at, lineStart);
+        *at++ = '<';
+        at = putBytes(at, name);
+        if (attributes) at = putCommandAttributes(at, *attributes);
+        if (text.empty()) return putBytes(at, " />");
+        *at++ = '>';
+        at = putEscapedText(at, text);
+        at = putBytes(at, "</");
+        at = putBytes(at, name);
+        *at++ = '>';
+        return at;
+    };
+    // "<" and " />", or ">", "</" and ">" around the text.
+    const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
+                             (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
+    if (appendWritten(out, most, write)) return;
+    out += lineStart;
     out += '<';
     out += name;
     if (attributes) appendCommandAttributes(out, *attributes);
@@ -41,14 +59,18 @@ std::string& LineWriter::startIndentedLine(unsigned indent) {
     return line;
 }
 
-void InlineCommand::writeLines(LineWriter& writer, unsigned indent) const {
-    appendCompact(writer.startIndentedLine(indent));
+void LineWriter::addLine(const LineCommand& command, unsigned indent) {
+    command.appendLine(startIndentedLine(indent), {});
 }
 
-void InlineCommand::appendCompact(std::string& out) const { appendElementWithText(out, elementName(), nullptr, {}); }
+void LineCommand::writeLines(LineWriter& writer, unsigned indent) const { writer.addLine(*this, indent); }
 
-void AttributeCommand::appendCompact(std::string& out) const {
-    appendElementWithText(out, elementName(), &attributes, {});
+void InlineCommand::appendLine(std::string& out, std::string_view lineStart) const {
+    appendElementWithText(out, lineStart, elementName(), nullptr, {});
+}
+
+void AttributeCommand::appendLine(std::string& out, std::string_view lineStart) const {
+    appendElementWithText(out, lineStart, elementName(), &attributes, {});
 }
 
 void AttributeCommand::setAttribute(std::string_view name, std::string value) {

@@ -50,6 +50,8 @@ void appendIndent(std::string& out, unsigned indent);
 inline constexpr unsigned maxChildIndent = 128;
 unsigned childIndent(unsigned indent);
 
+class LineCommand;
+
 // Receives a command's written lines one at a time, so that a whole document
 // is written into one string without a list of lines per command.
 class LineWriter {
@@ -62,6 +64,10 @@ public:
     // writer that continues an open line with it may leave the indentation
     // out, since a continuing line loses its leading white space anyway.
     virtual std::string& startIndentedLine(unsigned indent);
+    // A new line holding the command's one line, indented as
+    // startIndentedLine would. The document's writer hands the command the
+    // line's start with it, so that start and line are written at once.
+    virtual void addLine(const LineCommand& command, unsigned indent);
 };
 
 // The kinds of command the forward walk tells apart on every line it holds
@@ -95,12 +101,22 @@ const T* commandAs(const Command& command) {
     return command.kind() == T::commandKind ? static_cast<const T*>(&command) : nullptr;
 }
 
-// A command written as exactly one element in compact form.
-class InlineCommand : public Command {
+// A command written as exactly one line (an element, a text, a ruby).
+class LineCommand : public Command {
 public:
+    // Hands the command to the writer's addLine.
     void writeLines(LineWriter& writer, unsigned indent) const final;
-    // Appends the element: "<name />" unless the class has more to write.
-    virtual void appendCompact(std::string& out) const;
+    // Appends `lineStart` (the bytes that start the line: the end of the one
+    // before and the indentation, or nothing), then the line's text. Both go
+    // into room made once: a line is mostly short pieces.
+    virtual void appendLine(std::string& out, std::string_view lineStart) const = 0;
+};
+
+// A command written as exactly one element in compact form.
+class InlineCommand : public LineCommand {
+public:
+    // The element: "<name />" unless the class has more to write.
+    void appendLine(std::string& out, std::string_view lineStart) const override;
 };
 
 // An inline command that carries an attribute map.
@@ -108,7 +124,7 @@ class AttributeCommand : public InlineCommand {
 public:
     Attributes attributes;
 
-    void appendCompact(std::string& out) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     virtual void setAttribute(std::string_view name, std::string value);
     // The stored value (possibly empty), or nothing when the name is absent.
     // Inline: an accessor of a final class calls it without the table of

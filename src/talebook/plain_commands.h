@@ -21,7 +21,7 @@ public:
     TBNop() = default;
     explicit TBNop(std::string text) : text_(std::move(text)) {}
     // The text between the tags, or "<tb_nop />" when it is empty.
-    void appendCompact(std::string& out) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     std::size_t leastWrittenBytes() const override { return text_.size(); }
     const std::string& text() const { return text_; }
 
