@@ -22,7 +22,7 @@ Text::Text(std::string_view text) {
 void Text::appendLine(std::string& out, std::string_view lineStart) const {
     // A text is one run: written through the string, it is found and copied
     // at once, where the copy through a buffer would copy it twice.
-    out += lineStart;
+    if (!lineStart.empty()) out += lineStart;  // a glued text has none
     appendEscapedRun(out, text_);
 }
 
