@@ -12,23 +12,27 @@ void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
 
 void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
                            const Attributes* attributes, std::string_view text) {
-    const auto write = [&](char* at) {
-        at = putBytes(at, lineStart);
-        *at++ = '<';
-        at = putBytes(at, name);
-        if (attributes) at = putCommandAttributes(at, *attributes);
-        if (text.empty()) return putBytes(at, " />");
-        *at++ = '>';
-        at = putEscapedText(at, text);
-        at = putBytes(at, "</");
-        at = putBytes(at, name);
-        *at++ = '>';
-        return at;
-    };
     // "<" and " />", or ">", "</" and ">" around the text.
     const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
                              (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
-    if (appendWritten(out, most, write)) return;
+    if (most <= mostLineBytes) {
+        LineBuffer line;
+        char* at = putBytes(line.bytes, lineStart);
+        *at++ = '<';
+        at = putBytes(at, name);
+        if (attributes) at = putCommandAttributes(at, *attributes);
+        if (text.empty()) {
+            at = putBytes(at, " />");
+        } else {
+            *at++ = '>';
+            at = putEscapedText(at, text);
+            at = putBytes(at, "</");
+            at = putBytes(at, name);
+            *at++ = '>';
+        }
+        line.appendTo(out, at);
+        return;
+    }
     out += lineStart;
     out += '<';
     out += name;

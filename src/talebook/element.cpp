@@ -352,8 +352,11 @@ char* putCommandAttributes(char* at, const Attributes& attributes) {
 }
 
 void appendCommandAttributes(std::string& out, const Attributes& attributes) {
-    const auto write = [&attributes](char* at) { return putCommandAttributes(at, attributes); };
-    if (appendWritten(out, mostCommandAttributeBytes(attributes), write)) return;
+    if (mostCommandAttributeBytes(attributes) <= mostLineBytes) {
+        LineBuffer line;
+        line.appendTo(out, putCommandAttributes(line.bytes, attributes));
+        return;
+    }
     attributes.forEachListed([&out](std::size_t rank, std::string_view value) {
         out += attributeStarts[rank];
         appendAttributeValue(out, value);

@@ -46,23 +46,23 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
 // Writing at a pointer. A command's line is mostly short pieces, and
 // appending them one by one checks the string's room and moves its end for
 // each: a writer instead writes the pieces at a pointer into a buffer of a
-// bound size and appends the buffer at once.
+// bound size and appends the buffer at once. The buffer is held where the
+// line is written (not behind a call), so that the pointer and what the
+// pieces are made of stay in registers.
 
 // A line is written at a pointer only up to this many bytes at most: a
 // longer one (a long text, mostly) is appended piece by piece.
 inline constexpr std::size_t mostLineBytes = 2048;
 
-// When `most` is at most mostLineBytes, has `write` write at most `most`
-// bytes at a pointer (it returns the end of what it wrote), appends them to
-// `out` and returns true; else returns false, having written nothing.
-template <class Write>
-bool appendWritten(std::string& out, std::size_t most, Write&& write) {
-    if (most > mostLineBytes) return false;
-    char line[mostLineBytes];
-    const char* const end = write(line);
-    out.append(line, static_cast<std::size_t>(end - line));
-    return true;
-}
+// Room for a line written at a pointer, left unset until written.
+struct LineBuffer {
+    char bytes[mostLineBytes];
+
+    // Appends the bytes written, up to `end`.
+    void appendTo(std::string& out, const char* end) const {
+        out.append(bytes, static_cast<std::size_t>(end - bytes));
+    }
+};
 
 // The most bytes a text takes escaped in any form: a byte may become a
 // reference of six.

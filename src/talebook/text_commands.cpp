@@ -42,15 +42,16 @@ void Ruby::appendLine(std::string& out, std::string_view lineStart) const {
     std::size_t most = lineStart.size();
     for (const std::string_view tag : tags) most += tag.size();
     for (const std::string_view part : parts) most += mostEscapedBytes(part.size());
-    const auto write = [&](char* at) {
-        at = putBytes(at, lineStart);
+    if (most <= mostLineBytes) {
+        LineBuffer line;
+        char* at = putBytes(line.bytes, lineStart);
         for (std::size_t i = 0; i < std::size(parts); ++i) {
             at = putBytes(at, tags[i]);
             at = putEscapedRun(at, parts[i]);
         }
-        return putBytes(at, tags[std::size(parts)]);
-    };
-    if (appendWritten(out, most, write)) return;
+        line.appendTo(out, putBytes(at, tags[std::size(parts)]));
+        return;
+    }
     out += lineStart;
     for (std::size_t i = 0; i < std::size(parts); ++i) {
         out += tags[i];
