@@ -10,44 +10,6 @@ void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
     writer.startIndentedLine(indent) += text;
 }
 
-void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
-                           const Attributes* attributes, std::string_view text) {
-    // "<" and " />", or ">", "</" and ">" around the text.
-    const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
-                             (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
-    if (most <= mostLineBytes) {
-        LineBuffer line;
-        char* at = putBytes(line.bytes, lineStart);
-        *at++ = '<';
-        at = putBytes(at, name);
-        if (attributes) at = putCommandAttributes(at, *attributes);
-        if (text.empty()) {
-            at = putBytes(at, " />");
-        } else {
-            *at++ = '>';
-            at = putEscapedText(at, text);
-            at = putBytes(at, "</");
-            at = putBytes(at, name);
-            *at++ = '>';
-        }
-        line.appendTo(out, at);
-        return;
-    }
-    out += lineStart;
-    out += '<';
-    out += name;
-    if (attributes) appendCommandAttributes(out, *attributes);
-    if (text.empty()) {
-        out += " />";
-        return;
-    }
-    out += '>';
-    appendEscapedText(out, text);
-    out += "</";
-    out += name;
-    out += '>';
-}
-
 std::string indentString(unsigned indent) { return std::string(indent / 2, '\t'); }
 
 void appendIndent(std::string& out, unsigned indent) { out.append(indent / 2, '\t'); }

@@ -72,7 +72,11 @@ private:
         const std::size_t from = open_ ? 0 : newLine.size();
         open_ = true;
         const std::size_t tabs = 1 + indent / 2;
-        if (tabs <= lineStart.size() - newLine.size()) return lineStart.substr(from, newLine.size() - from + tabs);
+        if (tabs <= lineStart.size() - newLine.size()) return {lineStart.data() + from, newLine.size() - from + tabs};
+        return startDeepLine(from, tabs);
+    }
+
+    std::string_view startDeepLine(std::size_t from, std::size_t tabs) {
         out_.append(lineStart.substr(from, newLine.size() - from));
         out_.append(tabs, '\t');
         return {};

@@ -43,6 +43,13 @@ void appendDecodedValue(std::string& out, std::string_view value);
 void appendCommandAttributes(std::string& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
 
+// A command's element on its line: the line's start (the end of the line
+// before and the indentation, or nothing), "<name" and the attributes (when
+// given), then " />", or ">", the text escaped as a text node and the end
+// tag.
+void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
+                           const Attributes* attributes, std::string_view text);
+
 // Writing at a pointer. A command's line is mostly short pieces, and
 // appending them one by one checks the string's room and moves its end for
 // each: a writer instead writes the pieces at a pointer into a buffer of a
