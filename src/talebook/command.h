@@ -86,6 +86,10 @@ public:
     // `indent`. This is the one way a command is written: the document
     // writer and every test of written text go through it.
     virtual void writeLines(LineWriter& writer, unsigned indent) const = 0;
+    // The command when it is written as exactly one line, else null: the
+    // document's writer writes such a line itself, one call fewer than
+    // through writeLines.
+    virtual const LineCommand* asLine() const { return nullptr; }
     // True for Text and Ruby: the command after one continues its line.
     virtual bool leavesLineOpen() const { return false; }
     // The bytes the written command takes at least, for the commands that can
@@ -106,6 +110,7 @@ class LineCommand : public Command {
 public:
     // Hands the command to the writer's addLine.
     void writeLines(LineWriter& writer, unsigned indent) const final;
+    const LineCommand* asLine() const final { return this; }
     // Appends `lineStart` (the bytes that start the line: the end of the one
     // before and the indentation, or nothing), then the line's text. Both go
     // into room made once: a line is mostly short pieces.

@@ -197,7 +197,11 @@ void DocumentWriter::writeStart(const Talebook& document) {
 
 void DocumentWriter::write(const Command& command) {
     if (previousEndsOpenLine_) lines_->glueNext();
-    command.writeLines(*lines_, 2 * bodyIndent);
+    if (const LineCommand* line = command.asLine()) {
+        lines_->addLine(*line, 2 * bodyIndent);
+    } else {
+        command.writeLines(*lines_, 2 * bodyIndent);
+    }
     lines_->endCommand();
     previousEndsOpenLine_ = command.leavesLineOpen();
 }
