@@ -114,14 +114,16 @@ inline char* putBytes(char* at, std::string_view bytes) {
 char* putEscapedText(char* at, std::string_view text);
 char* putEscapedRun(char* at, std::string_view text);
 
-// The most bytes appendCommandAttributes writes: for each name, " name=\""
-// (at most sixteen bytes for a listed one, as written at a pointer) and the
-// closing quote around the escaped value.
+// A bound of the bytes appendCommandAttributes writes: for each name,
+// " name=\"" (at most sixteen bytes for a listed one, as written at a
+// pointer) and the closing quote around the escaped value. The bound counts
+// every listed name, present or not, which is a constant: counting those
+// present would cost more than the room it saves.
 inline constexpr std::size_t mostListedFramingBytes = 17;
 std::size_t mostOtherAttributeBytes(const common::OrderedMap& others);
 inline std::size_t mostCommandAttributeBytes(const Attributes& attributes) {
     const std::size_t listed =
-        attributes.listedCount() * mostListedFramingBytes + mostEscapedBytes(attributes.listedValues().size());
+        listedAttributeNames.size() * mostListedFramingBytes + mostEscapedBytes(attributes.listedValues().size());
     const common::OrderedMap* others = attributes.others();
     return others ? listed + mostOtherAttributeBytes(*others) : listed;
 }

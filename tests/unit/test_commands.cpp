@@ -135,7 +135,7 @@ TEST(Commands, EachClassWritesItsLine) {
 // its text may pass that bound, appended piece by piece: both give the same
 // line, for texts on either side of the bound.
 TEST(Commands, LongLinesAreWrittenAsShortOnes) {
-    for (const std::size_t length : {std::size_t{300}, std::size_t{341}, std::size_t{342}, std::size_t{3000}}) {
+    for (const std::size_t length : {100, 300, 341, 342, 3000}) {
         const std::string plain(length, 'x');
         const std::string text = plain + "<&";
         const std::string escaped = plain + "&lt;&amp;";
