@@ -35,10 +35,6 @@ void InlineCommand::appendLine(std::string& out, std::string_view lineStart) con
     appendElementWithText(out, lineStart, elementName(), nullptr, {});
 }
 
-void AttributeCommand::appendLine(std::string& out, std::string_view lineStart) const {
-    appendElementWithText(out, lineStart, elementName(), &attributes, {});
-}
-
 void AttributeCommand::setAttribute(std::string_view name, std::string value) {
     attributes.set(name, std::move(value));
 }

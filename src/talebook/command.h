@@ -124,12 +124,12 @@ public:
     void appendLine(std::string& out, std::string_view lineStart) const override;
 };
 
-// An inline command that carries an attribute map.
+// An inline command that carries an attribute map. Its classes are made
+// through AttributeCommandOf, which writes the element with the attributes.
 class AttributeCommand : public InlineCommand {
 public:
     Attributes attributes;
 
-    void appendLine(std::string& out, std::string_view lineStart) const override;
     virtual void setAttribute(std::string_view name, std::string value);
     // The stored value (possibly empty), or nothing when the name is absent.
     // Inline: an accessor of a final class calls it without the table of
@@ -172,6 +172,10 @@ public:
         return command;
     }
     static std::shared_ptr<Derived> fromTag(const Tag& tag) { return create(tag.attributes); }
+    // The element with the class's own name, known here without a call.
+    void appendLine(std::string& out, std::string_view lineStart) const override {
+        appendElementWithText(out, lineStart, name.view(), &this->attributes, {});
+    }
 };
 
 }  // namespace talebook
