@@ -112,8 +112,8 @@ public:
     void writeLines(LineWriter& writer, unsigned indent) const final;
     const LineCommand* asLine() const final { return this; }
     // Appends `lineStart` (the bytes that start the line: the end of the one
-    // before and the indentation, or nothing), then the line's text. Both go
-    // into room made once: a line is mostly short pieces.
+    // before and the indentation, or nothing), then the line's text; a line
+    // of short pieces is written at a pointer, start and pieces at once.
     virtual void appendLine(std::string& out, std::string_view lineStart) const = 0;
 };
 

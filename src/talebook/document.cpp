@@ -76,6 +76,8 @@ private:
         return startDeepLine(from, tabs);
     }
 
+    // The start of a deeply indented line, appended: the line's text
+    // follows it without a start of its own.
     std::string_view startDeepLine(std::size_t from, std::size_t tabs) {
         out_.append(lineStart.substr(from, newLine.size() - from));
         out_.append(tabs, '\t');
