@@ -69,8 +69,9 @@ public:
     // False exactly when "calc" is "false"; absent counts as true.
     bool calc() const;
     std::size_t leastWrittenBytes() const override {
-        std::size_t bytes = 0;
-        for (const auto& [attribute, value] : attributes) bytes += value.size();
+        std::size_t bytes = attributes.listedValues().size();
+        if (const common::OrderedMap* others = attributes.others())
+            for (const auto& [attribute, value] : *others) bytes += value.size();
         return bytes;
     }
 };

@@ -164,6 +164,9 @@ public:
             visit(rank, valueAt(placeOf(rank)));
         }
     }
+    // For a writer's bound: the values of the listed names present, end to
+    // end (in the order first set, not the written order).
+    std::string_view listedValues() const { return values_; }
     // The names that are not listed, as first set; null when there are none.
     const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
 

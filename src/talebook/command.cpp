@@ -10,22 +10,6 @@ void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
     writer.startIndentedLine(indent) += text;
 }
 
-void appendElementWithText(std::string& out, std::string_view name, const Attributes* attributes,
-                           std::string_view text) {
-    out += '<';
-    out += name;
-    if (attributes) appendCommandAttributes(out, *attributes);
-    if (text.empty()) {
-        out += " />";
-        return;
-    }
-    out += '>';
-    appendEscapedText(out, text);
-    out += "</";
-    out += name;
-    out += '>';
-}
-
 std::string indentString(unsigned indent) { return std::string(indent / 2, '\t'); }
 
 void appendIndent(std::string& out, unsigned indent) { out.append(indent / 2, '\t'); }
@@ -41,14 +25,14 @@ std::string& LineWriter::startIndentedLine(unsigned indent) {
     return line;
 }
 
-void InlineCommand::writeLines(LineWriter& writer, unsigned indent) const {
-    appendCompact(writer.startIndentedLine(indent));
+void LineWriter::addLine(const LineCommand& command, unsigned indent) {
+    command.appendLine(startIndentedLine(indent), {});
 }
 
-void InlineCommand::appendCompact(std::string& out) const { appendElementWithText(out, elementName(), nullptr, {}); }
+void LineCommand::writeLines(LineWriter& writer, unsigned indent) const { writer.addLine(*this, indent); }
 
-void AttributeCommand::appendCompact(std::string& out) const {
-    appendElementWithText(out, elementName(), &attributes, {});
+void InlineCommand::appendLine(std::string& out, std::string_view lineStart) const {
+    appendElementWithText(out, lineStart, elementName(), nullptr, {});
 }
 
 void AttributeCommand::setAttribute(std::string_view name, std::string value) {

@@ -50,6 +50,8 @@ void appendIndent(std::string& out, unsigned indent);
 inline constexpr unsigned maxChildIndent = 128;
 unsigned childIndent(unsigned indent);
 
+class LineCommand;
+
 // Receives a command's written lines one at a time, so that a whole document
 // is written into one string without a list of lines per command.
 class LineWriter {
@@ -62,6 +64,10 @@ public:
     // writer that continues an open line with it may leave the indentation
     // out, since a continuing line loses its leading white space anyway.
     virtual std::string& startIndentedLine(unsigned indent);
+    // A new line holding the command's one line, indented as
+    // startIndentedLine would. The document's writer hands the command the
+    // line's start with it, so that start and line are written at once.
+    virtual void addLine(const LineCommand& command, unsigned indent);
 };
 
 // The kinds of command the forward walk tells apart on every line it holds
@@ -80,6 +86,10 @@ public:
     // `indent`. This is the one way a command is written: the document
     // writer and every test of written text go through it.
     virtual void writeLines(LineWriter& writer, unsigned indent) const = 0;
+    // The command when it is written as exactly one line, else null: the
+    // document's writer writes such a line itself, one call fewer than
+    // through writeLines.
+    virtual const LineCommand* asLine() const { return nullptr; }
     // True for Text and Ruby: the command after one continues its line.
     virtual bool leavesLineOpen() const { return false; }
     // The bytes the written command takes at least, for the commands that can
@@ -95,20 +105,31 @@ const T* commandAs(const Command& command) {
     return command.kind() == T::commandKind ? static_cast<const T*>(&command) : nullptr;
 }
 
-// A command written as exactly one element in compact form.
-class InlineCommand : public Command {
+// A command written as exactly one line (an element, a text, a ruby).
+class LineCommand : public Command {
 public:
+    // Hands the command to the writer's addLine.
     void writeLines(LineWriter& writer, unsigned indent) const final;
-    // Appends the element: "<name />" unless the class has more to write.
-    virtual void appendCompact(std::string& out) const;
+    const LineCommand* asLine() const final { return this; }
+    // Appends `lineStart` (the bytes that start the line: the end of the one
+    // before and the indentation, or nothing), then the line's text; a line
+    // of short pieces is written at a pointer, start and pieces at once.
+    virtual void appendLine(std::string& out, std::string_view lineStart) const = 0;
 };
 
-// An inline command that carries an attribute map.
+// A command written as exactly one element in compact form.
+class InlineCommand : public LineCommand {
+public:
+    // The element: "<name />" unless the class has more to write.
+    void appendLine(std::string& out, std::string_view lineStart) const override;
+};
+
+// An inline command that carries an attribute map. Its classes are made
+// through AttributeCommandOf, which writes the element with the attributes.
 class AttributeCommand : public InlineCommand {
 public:
     Attributes attributes;
 
-    void appendCompact(std::string& out) const override;
     virtual void setAttribute(std::string_view name, std::string value);
     // The stored value (possibly empty), or nothing when the name is absent.
     // Inline: an accessor of a final class calls it without the table of
@@ -151,6 +172,10 @@ public:
         return command;
     }
     static std::shared_ptr<Derived> fromTag(const Tag& tag) { return create(tag.attributes); }
+    // The element with the class's own name, known here without a call.
+    void appendLine(std::string& out, std::string_view lineStart) const override {
+        appendElementWithText(out, lineStart, name.view(), &this->attributes, {});
+    }
 };
 
 }  // namespace talebook

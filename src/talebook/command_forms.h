@@ -10,8 +10,4 @@ namespace talebook {
 // One line holding `text`, indented for indent value `indent`.
 void writeLine(LineWriter& writer, unsigned indent, std::string_view text);
 
-// "<name" + attributes, then " />" or the escaped text and the end tag.
-void appendElementWithText(std::string& out, std::string_view name, const Attributes* attributes,
-                           std::string_view text);
-
 }  // namespace talebook

@@ -31,26 +31,13 @@ public:
     // A continuing line takes no indentation: it loses its leading white
     // space anyway.
     std::string& startIndentedLine(unsigned indent) override {
-        stripGluedStart();
-        if (glueNext_) {
-            glueNext_ = false;
-            gluedFrom_ = out_.size();
-            return out_;
-        }
-        // The open line's end, the document's TAB and the indentation are
-        // appended at once, cut from one constant, for all but deep
-        // indentation: an append costs about as much for one byte as for
-        // a dozen.
-        const std::size_t from = open_ ? 0 : newLine.size();
-        const std::size_t tabs = 1 + indent / 2;
-        if (tabs <= lineStart.size() - newLine.size()) {
-            out_.append(lineStart.substr(from, newLine.size() - from + tabs));
-        } else {
-            out_.append(lineStart.substr(from, newLine.size() - from));
-            out_.append(tabs, '\t');
-        }
-        open_ = true;
+        if (continueOpenLine()) return out_;
+        out_ += startOfLine(indent);
         return out_;
+    }
+
+    void addLine(const LineCommand& command, unsigned indent) override {
+        command.appendLine(out_, continueOpenLine() ? std::string_view() : startOfLine(indent));
     }
 
     // The next command's first line goes onto the open line.
@@ -67,6 +54,36 @@ public:
     }
 
 private:
+    // Completes the line glued before, if any; true when the next line is
+    // glued to the open one.
+    bool continueOpenLine() {
+        stripGluedStart();
+        if (!glueNext_) return false;
+        glueNext_ = false;
+        gluedFrom_ = out_.size();
+        return true;
+    }
+
+    // The bytes that start a new line (the open line's end, the document's
+    // TAB and the indentation), cut from one constant for all but deep
+    // indentation, whose start is appended here instead: an append costs
+    // about as much for one byte as for a dozen.
+    std::string_view startOfLine(unsigned indent) {
+        const std::size_t from = open_ ? 0 : newLine.size();
+        open_ = true;
+        const std::size_t tabs = 1 + indent / 2;
+        if (tabs <= lineStart.size() - newLine.size()) return {lineStart.data() + from, newLine.size() - from + tabs};
+        return startDeepLine(from, tabs);
+    }
+
+    // The start of a deeply indented line, appended: the line's text
+    // follows it without a start of its own.
+    std::string_view startDeepLine(std::size_t from, std::size_t tabs) {
+        out_.append(lineStart.substr(from, newLine.size() - from));
+        out_.append(tabs, '\t');
+        return {};
+    }
+
     // The glued line loses its leading white space once it is complete.
     void stripGluedStart() {
         if (gluedFrom_ == std::string::npos) return;
@@ -182,7 +199,11 @@ void DocumentWriter::writeStart(const Talebook& document) {
 
 void DocumentWriter::write(const Command& command) {
     if (previousEndsOpenLine_) lines_->glueNext();
-    command.writeLines(*lines_, 2 * bodyIndent);
+    if (const LineCommand* line = command.asLine()) {
+        lines_->addLine(*line, 2 * bodyIndent);
+    } else {
+        command.writeLines(*lines_, 2 * bodyIndent);
+    }
     lines_->endCommand();
     previousEndsOpenLine_ = command.leavesLineOpen();
 }

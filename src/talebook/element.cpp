@@ -1,5 +1,6 @@
 #include "talebook/element.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -155,33 +156,72 @@ std::size_t nextSpecial(std::string_view text, std::size_t from, const SpecialBy
     return i;
 }
 
+// What a form writes for the byte at `i`, one its table marks: the
+// reference or U+FFFD, and the bytes it stands for. An 0xEF that leads an
+// allowed character gets no replacement and stays.
+struct Replacement {
+    std::string_view text;
+    std::size_t length;
+};
+
+Replacement replacementAt(std::string_view text, std::size_t i) {
+    switch (static_cast<unsigned char>(text[i])) {
+        case '&': return {"&amp;", 1};
+        case '"': return {"&quot;", 1};
+        case '\'': return {"&apos;", 1};
+        case '<': return {"&lt;", 1};
+        case '>': return {"&gt;", 1};
+        case 0xEF:
+            if (!isNonCharacterAt(text, i)) return {{}, 1};
+            return {replacementCharacter, 3};
+        default: return {replacementCharacter, 1};  // a control character
+    }
+}
+
 void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& special) {
     std::size_t start = 0;
     for (std::size_t i = nextSpecial(text, 0, special); i < text.size(); i = nextSpecial(text, i, special)) {
-        std::string_view replacement;
-        std::size_t length = 1;
-        switch (static_cast<unsigned char>(text[i])) {
-            case '&': replacement = "&amp;"; break;
-            case '"': replacement = "&quot;"; break;
-            case '\'': replacement = "&apos;"; break;
-            case '<': replacement = "&lt;"; break;
-            case '>': replacement = "&gt;"; break;
-            case 0xEF:
-                if (!isNonCharacterAt(text, i)) {
-                    ++i;
-                    continue;
-                }
-                replacement = replacementCharacter;
-                length = 3;
-                break;
-            default: replacement = replacementCharacter; break;  // a control character
+        const Replacement replacement = replacementAt(text, i);
+        if (replacement.text.empty()) {
+            ++i;
+            continue;
         }
         out.append(text, start, i - start);
-        out += replacement;
-        start = i + length;
+        out += replacement.text;
+        start = i + replacement.length;
         i = start;
     }
     out.append(text, start);
+}
+
+// putEscaped from the byte at `start` on, `at` being where it goes.
+char* putEscapedFrom(char* at, std::string_view text, std::size_t start, const SpecialBytes& special) {
+    for (std::size_t i = nextSpecial(text, start, special); i < text.size(); i = nextSpecial(text, i, special)) {
+        const Replacement replacement = replacementAt(text, i);
+        if (replacement.text.empty()) {
+            ++i;
+            continue;
+        }
+        at = putBytes(at, text.substr(start, i - start));
+        at = putBytes(at, replacement.text);
+        start = i + replacement.length;
+        i = start;
+    }
+    return putBytes(at, text.substr(start));
+}
+
+char* putEscaped(char* at, std::string_view text, const SpecialBytes& special) {
+    // A short text (a ruby's reading, a link's text) is copied a byte at a
+    // time as it is tested, which costs less than finding its end first.
+    if (text.size() < 16) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (special[byte]) return putEscapedFrom(at + i, text, i, special);
+            at[i] = static_cast<char>(byte);
+        }
+        return at + text.size();
+    }
+    return putEscapedFrom(at, text, 0, special);
 }
 
 }  // namespace
@@ -245,7 +285,34 @@ void appendAttributeValue(std::string& out, std::string_view value) {
     out += '"';
 }
 
+// An attribute's start padded to a fixed size, so that it is written by one
+// copy of that size: its room holds the padding, which what follows
+// overwrites.
+struct PaddedStart {
+    std::array<char, 16> bytes;
+    std::size_t size;
+};
+
+constexpr std::array<PaddedStart, notListed> paddedStarts = [] {
+    std::array<PaddedStart, notListed> padded{};
+    for (std::size_t rank = 0; rank < notListed; ++rank) {
+        const std::string_view start = attributeStarts[rank];
+        for (std::size_t i = 0; i < start.size(); ++i) padded[rank].bytes[i] = start[i];
+        padded[rank].size = start.size();
+    }
+    return padded;
+}();
+
+static_assert(std::ranges::all_of(attributeStarts, [](std::string_view start) { return start.size() <= 16; }),
+              "each start fits its padded copy");
+static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
+              "a listed name's bound holds its padded start and the closing quote");
+
 }  // namespace
+
+char* putEscapedText(char* at, std::string_view text) { return putEscaped(at, text, textNodeBytes); }
+
+char* putEscapedRun(char* at, std::string_view text) { return putEscaped(at, text, runBytes); }
 
 void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -254,13 +321,86 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
     appendAttributeValue(out, value);
 }
 
+std::size_t mostOtherAttributeBytes(const common::OrderedMap& others) {
+    std::size_t bytes = 0;
+    for (const auto& [name, value] : others) bytes += name.size() + 4 + mostEscapedBytes(value.size());
+    return bytes;
+}
+
+char* putCommandAttributes(char* at, const Attributes& attributes) {
+    // The listed values lie end to end: one look over all of them finds
+    // whether any needs escaping, which almost none does, so that each is
+    // then copied as it is.
+    const std::string_view values = attributes.listedValues();
+    const bool plain = nextSpecial(values, 0, attributeBytes) == values.size();
+    attributes.forEachListed([&at, plain](std::size_t rank, std::string_view value) {
+        std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
+        at += paddedStarts[rank].size;
+        at = plain ? putBytes(at, value) : putEscaped(at, value, attributeBytes);
+        *at++ = '"';
+    });
+    if (const common::OrderedMap* others = attributes.others()) {
+        for (const auto& [name, value] : *others) {
+            *at++ = ' ';
+            at = putBytes(at, name);
+            at = putBytes(at, "=\"");
+            at = putEscaped(at, value, attributeBytes);
+            *at++ = '"';
+        }
+    }
+    return at;
+}
+
 void appendCommandAttributes(std::string& out, const Attributes& attributes) {
+    if (mostCommandAttributeBytes(attributes) <= mostLineBytes) {
+        LineBuffer line;
+        line.appendTo(out, putCommandAttributes(line.bytes, attributes));
+        return;
+    }
     attributes.forEachListed([&out](std::size_t rank, std::string_view value) {
         out += attributeStarts[rank];
         appendAttributeValue(out, value);
     });
     if (const common::OrderedMap* others = attributes.others())
         for (const auto& [name, value] : *others) appendAttribute(out, name, value);
+}
+
+void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
+                           const Attributes* attributes, std::string_view text) {
+    // "<" and " />", or ">", "</" and ">" around the text.
+    const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
+                             (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
+    if (most <= mostLineBytes) {
+        LineBuffer line;
+        char* at = putBytes(line.bytes, lineStart);
+        *at++ = '<';
+        at = putBytes(at, name);
+        if (attributes) at = putCommandAttributes(at, *attributes);
+        if (text.empty()) {
+            at = putBytes(at, " />");
+        } else {
+            *at++ = '>';
+            at = putEscapedText(at, text);
+            at = putBytes(at, "</");
+            at = putBytes(at, name);
+            *at++ = '>';
+        }
+        line.appendTo(out, at);
+        return;
+    }
+    out += lineStart;
+    out += '<';
+    out += name;
+    if (attributes) appendCommandAttributes(out, *attributes);
+    if (text.empty()) {
+        out += " />";
+        return;
+    }
+    out += '>';
+    appendEscapedText(out, text);
+    out += "</";
+    out += name;
+    out += '>';
 }
 
 }  // namespace talebook

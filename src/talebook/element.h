@@ -8,6 +8,7 @@
 // does not allow (the C0 controls other than TAB, LF and CR, U+FFFE, U+FFFF)
 // is written as U+FFFD.
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,94 @@ void appendDecodedValue(std::string& out, std::string_view value);
 // value reads back as it was held.
 void appendCommandAttributes(std::string& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
+
+// A command's element on its line: the line's start (the end of the line
+// before and the indentation, or nothing), "<name" and the attributes (when
+// given), then " />", or ">", the text escaped as a text node and the end
+// tag.
+void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
+                           const Attributes* attributes, std::string_view text);
+
+// Writing at a pointer. A command's line is mostly short pieces, and
+// appending them one by one checks the string's room and moves its end for
+// each: a writer instead writes the pieces at a pointer into a buffer of a
+// bound size and appends the buffer at once. The buffer is held where the
+// line is written (not behind a call), so that the pointer and what the
+// pieces are made of stay in registers.
+
+// A line is written at a pointer only up to this many bytes at most: a
+// longer one (a long text, mostly) is appended piece by piece.
+inline constexpr std::size_t mostLineBytes = 2048;
+
+// Room for a line written at a pointer, left unset until written.
+struct LineBuffer {
+    char bytes[mostLineBytes];
+
+    // Appends the bytes written, up to `end`.
+    void appendTo(std::string& out, const char* end) const {
+        out.append(bytes, static_cast<std::size_t>(end - bytes));
+    }
+};
+
+// The most bytes a text takes escaped in any form: a byte may become a
+// reference of six.
+constexpr std::size_t mostEscapedBytes(std::size_t size) { return 6 * size; }
+
+// The bytes, at `at`; returns the end. The pieces of a line are mostly a
+// few bytes long, for which the library's copy is a call that costs more
+// than the copy: up to sixteen bytes are copied inline, as two copies of a
+// fixed size that overlap (or three single bytes) and cover them.
+inline char* putBytes(char* at, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 8 && size <= 16) {
+        char head[8];
+        char tail[8];
+        std::memcpy(head, from, 8);
+        std::memcpy(tail, from + size - 8, 8);
+        std::memcpy(at, head, 8);
+        std::memcpy(at + size - 8, tail, 8);
+    } else if (size >= 4 && size < 8) {
+        char head[4];
+        char tail[4];
+        std::memcpy(head, from, 4);
+        std::memcpy(tail, from + size - 4, 4);
+        std::memcpy(at, head, 4);
+        std::memcpy(at + size - 4, tail, 4);
+    } else if (size > 0 && size < 4) {
+        const char first = from[0];
+        const char middle = from[size / 2];
+        const char last = from[size - 1];
+        at[0] = first;
+        at[size / 2] = middle;
+        at[size - 1] = last;
+    } else if (size > 16) {
+        std::memcpy(at, from, size);
+    }
+    return at + size;
+}
+
+// The forms of appendEscapedText and appendEscapedRun at `at`, into room for
+// mostEscapedBytes(text.size()); they return the end.
+char* putEscapedText(char* at, std::string_view text);
+char* putEscapedRun(char* at, std::string_view text);
+
+// A bound of the bytes appendCommandAttributes writes: for each name,
+// " name=\"" (at most sixteen bytes for a listed one, as written at a
+// pointer) and the closing quote around the escaped value. The bound counts
+// every listed name, present or not, which is a constant: counting those
+// present would cost more than the room it saves.
+inline constexpr std::size_t mostListedFramingBytes = 17;
+std::size_t mostOtherAttributeBytes(const common::OrderedMap& others);
+inline std::size_t mostCommandAttributeBytes(const Attributes& attributes) {
+    const std::size_t listed =
+        listedAttributeNames.size() * mostListedFramingBytes + mostEscapedBytes(attributes.listedValues().size());
+    const common::OrderedMap* others = attributes.others();
+    return others ? listed + mostOtherAttributeBytes(*others) : listed;
+}
+
+// The form of appendCommandAttributes at `at`, into room for
+// mostCommandAttributeBytes(attributes); returns the end.
+char* putCommandAttributes(char* at, const Attributes& attributes);
 
 }  // namespace talebook

@@ -13,7 +13,9 @@ std::shared_ptr<H1> H1::create(Attributes attributes, std::string text) {
     return heading;
 }
 std::shared_ptr<H1> H1::fromElement(const Tag& tag, std::string text) { return create(tag.attributes, std::move(text)); }
-void H1::appendCompact(std::string& out) const { appendElementWithText(out, elementName(), &attributes, text_); }
+void H1::appendLine(std::string& out, std::string_view lineStart) const {
+    appendElementWithText(out, lineStart, elementName(), &attributes, text_);
+}
 void H1::accept(ContentsVisitor&) const { throw std::runtime_error("Can not accept."); }
 
 std::shared_ptr<A> A::create(Attributes attributes, std::string text) {
@@ -22,7 +24,9 @@ std::shared_ptr<A> A::create(Attributes attributes, std::string text) {
     return link;
 }
 std::shared_ptr<A> A::fromElement(const Tag& tag, std::string text) { return create(tag.attributes, std::move(text)); }
-void A::appendCompact(std::string& out) const { appendElementWithText(out, elementName(), &attributes, text_); }
+void A::appendLine(std::string& out, std::string_view lineStart) const {
+    appendElementWithText(out, lineStart, elementName(), &attributes, text_);
+}
 
 void Nav::writeLines(LineWriter& writer, unsigned indent) const {
     const unsigned inner = childIndent(indent);

@@ -16,7 +16,7 @@ class H1 final : public AttributeCommandOf<H1, "h1"> {
 public:
     static std::shared_ptr<H1> create(Attributes attributes, std::string text);
     static std::shared_ptr<H1> fromElement(const Tag& tag, std::string text);
-    void appendCompact(std::string& out) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     // Raises "Can not accept.": a heading is read through its Nav.
     void accept(ContentsVisitor& visitor) const override;
     void setText(std::string text) { text_ = std::move(text); }
@@ -30,7 +30,7 @@ class A final : public AttributeCommandOf<A, "a"> {
 public:
     static std::shared_ptr<A> create(Attributes attributes, std::string text = {});
     static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
-    void appendCompact(std::string& out) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     void setText(std::string text) { text_ = std::move(text); }
     const std::string& text() const { return text_; }
     std::optional<std::string_view> href() const { return getAttribute("href"); }

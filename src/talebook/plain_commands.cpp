@@ -4,6 +4,8 @@
 
 namespace talebook {
 
-void TBNop::appendCompact(std::string& out) const { appendElementWithText(out, elementName(), nullptr, text_); }
+void TBNop::appendLine(std::string& out, std::string_view lineStart) const {
+    appendElementWithText(out, lineStart, elementName(), nullptr, text_);
+}
 
 }  // namespace talebook

@@ -23,7 +23,7 @@ public:
     explicit TBNop(std::string text) : text_(std::move(text)) {}
     void setText(std::string_view text) { text_.assign(text); }
     // The text between the tags, or "<tb_nop />" when it is empty.
-    void appendCompact(std::string& out) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     std::size_t leastWrittenBytes() const override { return text_.size(); }
     const std::string& text() const { return text_; }
 

@@ -1,5 +1,6 @@
 #include "talebook/text_commands.h"
 
+#include <iterator>
 #include <utility>
 
 namespace talebook {
@@ -18,8 +19,11 @@ void Text::setText(std::string_view text) {
     text_.assign(text.substr(start));
 }
 
-void Text::writeLines(LineWriter& writer, unsigned indent) const {
-    appendEscapedRun(writer.startIndentedLine(indent), text_);
+void Text::appendLine(std::string& out, std::string_view lineStart) const {
+    // A text is one run: written through the string, it is found and copied
+    // at once, where the copy through a buffer would copy it twice.
+    if (!lineStart.empty()) out += lineStart;  // a glued text has none
+    appendEscapedRun(out, text_);
 }
 
 void Blank::writeLines(LineWriter& writer, unsigned) const { writer.startLine(); }
@@ -32,17 +36,28 @@ std::shared_ptr<Ruby> Ruby::create(std::string base, std::string reading) {
     return ruby;
 }
 
-void Ruby::writeLines(LineWriter& writer, unsigned indent) const {
-    std::string& line = writer.startIndentedLine(indent);
-    line += "<ruby><rb>";
-    appendEscapedRun(line, base);
-    line += "</rb><rp>";
-    appendEscapedRun(line, paren(*this, 0));
-    line += "</rp><rt>";
-    appendEscapedRun(line, reading);
-    line += "</rt><rp>";
-    appendEscapedRun(line, paren(*this, 1));
-    line += "</rp></ruby>";
+void Ruby::appendLine(std::string& out, std::string_view lineStart) const {
+    static constexpr std::string_view tags[] = {"<ruby><rb>", "</rb><rp>", "</rp><rt>", "</rt><rp>", "</rp></ruby>"};
+    const std::string_view parts[] = {base, paren(*this, 0), reading, paren(*this, 1)};
+    std::size_t most = lineStart.size();
+    for (const std::string_view tag : tags) most += tag.size();
+    for (const std::string_view part : parts) most += mostEscapedBytes(part.size());
+    if (most <= mostLineBytes) {
+        LineBuffer line;
+        char* at = putBytes(line.bytes, lineStart);
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            at = putBytes(at, tags[i]);
+            at = putEscapedRun(at, parts[i]);
+        }
+        line.appendTo(out, putBytes(at, tags[std::size(parts)]));
+        return;
+    }
+    out += lineStart;
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        out += tags[i];
+        appendEscapedRun(out, parts[i]);
+    }
+    out += tags[std::size(parts)];
 }
 
 }  // namespace talebook

@@ -12,7 +12,7 @@
 namespace talebook {
 
 // Plain text, written with "&", "<" and ">" as references.
-class Text final : public CommandOf<Text, "", Command> {
+class Text final : public CommandOf<Text, "", LineCommand> {
 public:
     static constexpr CommandKind commandKind = CommandKind::text;
     CommandKind kind() const override { return commandKind; }
@@ -20,7 +20,7 @@ public:
     explicit Text(std::string_view text = {}) { setText(text); }
     // The text replaced, its leading white space removed as above.
     void setText(std::string_view text);
-    void writeLines(LineWriter& writer, unsigned indent) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     bool leavesLineOpen() const override { return true; }
     std::size_t leastWrittenBytes() const override { return text_.size(); }
     const std::string& text() const { return text_; }
@@ -31,7 +31,7 @@ private:
 
 // Parens missing from a Ruby read with fewer than two "rp" elements are
 // written as empty texts. The parts are plain text, written as Text's is.
-class Ruby final : public CommandOf<Ruby, "ruby", Command> {
+class Ruby final : public CommandOf<Ruby, "ruby", LineCommand> {
 public:
     static constexpr CommandKind commandKind = CommandKind::ruby;
     CommandKind kind() const override { return commandKind; }
@@ -40,7 +40,7 @@ public:
     std::string reading;
     // base and reading set, parens "(" and ")".
     static std::shared_ptr<Ruby> create(std::string base, std::string reading);
-    void writeLines(LineWriter& writer, unsigned indent) const override;
+    void appendLine(std::string& out, std::string_view lineStart) const override;
     bool leavesLineOpen() const override { return true; }
 };
 

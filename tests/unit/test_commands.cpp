@@ -131,6 +131,28 @@ TEST(Commands, EachClassWritesItsLine) {
     }
 }
 
+// A line is written at a pointer into a buffer of a bound size, or, when
+// its text may pass that bound, appended piece by piece: both give the same
+// line, for texts on either side of the bound.
+TEST(Commands, LongLinesAreWrittenAsShortOnes) {
+    for (const std::size_t length : {100, 300, 341, 342, 3000}) {
+        const std::string plain(length, 'x');
+        const std::string text = plain + "<&";
+        const std::string escaped = plain + "&lt;&amp;";
+        const LineCase cases[] = {
+            {"tb_nop", std::make_shared<TBNop>(text), "<tb_nop>" + escaped + "</tb_nop>", ""},
+            {"a", A::create({{"href", "#x"}}, text), "<a href=\"#x\">" + escaped + "</a>", ""},
+            {"h1", H1::create({{"id", text}}, "q"), "<h1 id=\"" + escaped + "\">q</h1>", ""},
+            {"img", Img::create({{"src", text}, {"alt", "a"}}), "<img src=\"" + escaped + "\" alt=\"a\" />", ""},
+            {"ruby", Ruby::create(text, text),
+             "<ruby><rb>" + escaped + "</rb><rp>(</rp><rt>" + escaped + "</rt><rp>)</rp></ruby>", ""},
+            {"text", std::make_shared<Text>(text), escaped, ""},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(linesOf(*c.command, 4), Lines{"\t\t" + c.line}) << c.what << " " << length;
+    }
+}
+
 TEST(Commands, IndentIsHalfTheValueInTabs) {
     const auto br = std::make_shared<Br>();
     EXPECT_EQ(linesOf(*br, 0), Lines{"<br />"});

@@ -190,6 +190,7 @@ TEST(Document, CommandsAfterTextOrRubyAreGlued) {
     nav->links = {A::create({{"href", "#a"}}, "A")};
     auto paragraph = std::make_shared<P>();
     paragraph->children = {text("in"), std::make_shared<Br>()};
+    const std::string longText(3000, 'x');
     const Case cases[] = {
         {"text text", {text("a"), text("b")}, "\t\t\tab\r\n"},
         {"text br", {text("Hi"), std::make_shared<Br>()}, "\t\t\tHi<br />\r\n"},
@@ -210,6 +211,12 @@ TEST(Document, CommandsAfterTextOrRubyAreGlued) {
         // Trailing white space of a text stays; the glued line loses its own
         // leading white space only.
         {"text with line end", {text("a\r\n\t\t"), std::make_shared<Br>()}, "\t\t\ta\r\n\t\t<br />\r\n"},
+        // Lines too long to be written at a pointer take their starts too.
+        {"long lines",
+         {Img::create({{"src", longText}}), std::make_shared<Text>(longText), Img::create({{"src", longText}}),
+          text("a")},
+         "\t\t\t<img src=\"" + longText + "\" />\r\n\t\t\t" + longText + "<img src=\"" + longText +
+             "\" />\r\n\t\t\ta\r\n"},
     };
     for (const auto& c : cases) {
         TalebookBuilder builder;

@@ -172,5 +172,35 @@ TEST(Element, CommandAttributeOrder) {
     }
 }
 
+// Attributes are written at a pointer, short values by copies of a fixed
+// size that overlap, and the names by padded copies: values of every length
+// up to past those sizes come out whole, in their order, next to each other;
+// so do attributes whose values are too long to be written at a pointer,
+// which are appended instead.
+TEST(Element, CommandAttributesOfEveryLength) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::string longValue = std::string(400, 'v') + "&";
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string first = letters.substr(0, length);
+        const std::string second = letters.substr(length, length / 2 + 1);
+        const struct {
+            Attributes attributes;
+            std::string expected;
+        } cases[] = {
+            {{{"id", second}, {"src", first}}, " src=\"" + first + "\" id=\"" + second + "\""},
+            {{{"placeholder", first}, {"title", second}, {"alt", first}},
+             " title=\"" + second + "\" placeholder=\"" + first + "\" alt=\"" + first + "\""},
+            {{{"text", first + "<"}, {"name", second}}, " text=\"" + first + "&lt;\" name=\"" + second + "\""},
+            {{{"text", longValue}, {"name", first}},
+             " text=\"" + std::string(400, 'v') + "&amp;\" name=\"" + first + "\""},
+        };
+        for (const auto& c : cases) {
+            std::string out = "<x";
+            appendCommandAttributes(out, c.attributes);
+            EXPECT_EQ(out, "<x" + c.expected) << "length " << length;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talebook
