@@ -1,6 +1,7 @@
 #include "tb2ns/visitor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -186,20 +187,29 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
 }
 
 // A space or a half-width mark that half-width text shows as itself
-// wherever it stands: none that endsHalfWidthText may look at.
-bool showsItselfInHalfWidthText(char c) {
-    switch (c) {
-    case '`':
-    case '@':
-    case '\\':
-    case '?':
-    case '/':
-    case '!':
-    case '#':
-        return false;
-    default:
-        return c >= ' ' && c < 0x7F;
+// wherever it stands: none that endsHalfWidthText may look at. A table by
+// byte, since English text is long runs of them.
+constexpr std::array<bool, 256> showsItselfInHalfWidthText = [] {
+    std::array<bool, 256> shows{};
+    for (unsigned c = ' '; c < 0x7F; ++c) shows[c] = true;
+    for (const char mark : std::string_view("`@\\?/!#")) shows[static_cast<unsigned char>(mark)] = false;
+    return shows;
+}();
+
+// The end of the run of bytes that half-width text shows as themselves,
+// starting at `from`: eight table looks to a test where eight bytes are left.
+std::size_t showsItselfRunEnd(std::string_view text, std::size_t from) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto& shows = showsItselfInHalfWidthText;
+    std::size_t end = from;
+    for (; end + 8 <= text.size(); end += 8) {
+        const unsigned char* b = bytes + end;
+        if (!(shows[b[0]] & shows[b[1]] & shows[b[2]] & shows[b[3]] & shows[b[4]] & shows[b[5]] & shows[b[6]] &
+              shows[b[7]]))
+            break;
     }
+    while (end < text.size() && shows[bytes[end]]) ++end;
+    return end;
 }
 
 // Ruby base and reading: the markers "(", "/" and ")" and every other
@@ -490,11 +500,11 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
     bool afterBreak = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (lineHead_ == LineHead::halfWidth && halfWidthOpen_ && !afterBreak && showsItselfInHalfWidthText(c)) {
+        if (lineHead_ == LineHead::halfWidth && halfWidthOpen_ && !afterBreak &&
+            showsItselfInHalfWidthText[static_cast<unsigned char>(c)]) {
             // Inside open half-width text, a run of marks that show as
             // themselves is written as it stands.
-            std::size_t end = i + 1;
-            while (end < text.size() && showsItselfInHalfWidthText(text[end])) ++end;
+            const std::size_t end = showsItselfRunEnd(text, i + 1);
             out.append(text, i, end - i);
             i = end - 1;
             continue;
