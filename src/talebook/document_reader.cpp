@@ -418,7 +418,11 @@ private:
                      std::to_string(elementTextSlack >> 20) + " MiB",
                  scanner_.text(), item_.begin, item_.end);
         textBudget_ -= size;
-        return decodeValue(scanner_.text().substr(element.contentBegin, size));
+        const std::string_view written = scanner_.text().substr(element.contentBegin, size);
+        // Most element texts hold no reference: they are their own decoding,
+        // copied at once (a comment's text is often long).
+        if (written.find('&') == std::string_view::npos) return std::string(written);
+        return decodeValue(written);
     }
 
     // What each case reads of the element is what endUse tells: the two

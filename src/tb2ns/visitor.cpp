@@ -44,12 +44,29 @@ bool isScriptName(std::string_view name) {
 // script line and let the rest of the value stand as a line of its own.
 bool endsScriptLine(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
-// The value on one line: a blank for each line end (or NUL).
+// The value on one line: a blank for each line end (or NUL). A value
+// (a comment's text, say) is mostly long runs without a byte below 0x0E:
+// eight bytes at a time pass one test for it, and only a word that holds such
+// a byte is looked at byte by byte.
 void appendOneLine(std::string& out, std::string_view value) {
+    constexpr std::uint64_t lowBits = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    constexpr std::uint64_t belowLineEnds = lowBits * 0x0E;
     const std::size_t start = out.size();
     out.append(value);
-    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c)
-        if (endsScriptLine(*c)) *c = ' ';
+    char* const text = out.data() + start;
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= value.size(); i += 8) {
+        std::memcpy(&word, text + i, sizeof word);
+        // A byte below 0x0E sets the high bit of its place in word -
+        // belowLineEnds where none of the bytes has its own high bit set
+        // (a borrow only sets places above a byte below 0x0E).
+        if (((word - belowLineEnds) & ~word & highBits) == 0) continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            if (endsScriptLine(text[j])) text[j] = ' ';
+    }
+    for (; i < value.size(); ++i)
+        if (endsScriptLine(text[i])) text[i] = ' ';
 }
 
 std::string oneLine(std::string_view value) {
