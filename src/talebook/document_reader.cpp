@@ -475,7 +475,9 @@ private:
         case CommandElement::video: list.push_back(withAttributes<Video>(CommandElement::video, element)); return;
         case CommandElement::tbLet: list.push_back(withAttributes<TBLet>(CommandElement::tbLet, element)); return;
         case CommandElement::tbTrace: list.push_back(withAttributes<TBTrace>(CommandElement::tbTrace, element)); return;
-        case CommandElement::tbNop: appendNop(list, elementText(element)); return;
+        case CommandElement::tbNop:
+            appendNop(list, elementText(element), element.contentBegin == unmadeNopText_);
+            return;
         case CommandElement::tbStopAllse:
             list.push_back(spareOrNew<TBStopAllse>(CommandElement::tbStopAllse));
             return;
@@ -530,9 +532,10 @@ private:
     }
 
     // The text of a tb_nop element has already reached the text action; a Text
-    // holding exactly it gives way to the TBNop.
-    static void appendNop(CommandList& list, std::string text) {
-        const bool replacesText = !list.empty() && isA<Text>(*list.back()) &&
+    // holding exactly it gives way to the TBNop. Where that Text was not made
+    // (`textUnmade`, see onText), the TBNop takes the place it would have had.
+    static void appendNop(CommandList& list, std::string text, bool textUnmade) {
+        const bool replacesText = !textUnmade && !list.empty() && isA<Text>(*list.back()) &&
                                   static_cast<const Text&>(*list.back()).text() == trimLeading(text);
         auto nop = std::make_shared<TBNop>(std::move(text));
         if (replacesText) list.back() = std::move(nop);
@@ -556,7 +559,20 @@ private:
         // An empty line written before a text line is kept as a Blank, or
         // the Text's trimming would lose it.
         appendBlanks(level, text.substr(0, text.size() - content.size()));
-        if (!content.empty()) level.list->push_back(std::make_shared<Text>(text));
+        if (content.empty()) return;
+        if (isWholeNopText(level)) unmadeNopText_ = item_.begin;
+        else level.list->push_back(std::make_shared<Text>(text));
+    }
+
+    // Whether the text item is the whole content of a tb_nop element: its end
+    // tag follows at once, and the element's start tag, open at this level,
+    // stands just before. The Text made of it would give way to the TBNop at
+    // the end tag, which reads the same text again.
+    bool isWholeNopText(const Level& level) const {
+        constexpr std::string_view nopEnd = "</tb_nop>";
+        if (!level.open || scanner_.text().substr(item_.end, nopEnd.size()) != nopEnd) return false;
+        const OpenTag* nop = level.open->find("tb_nop");
+        return nop && nop->contentAt == item_.begin;
     }
 
     // The Blanks that the white space between two commands stands for. In
@@ -590,6 +606,9 @@ private:
     std::vector<Building> buildings_;  // one per level that builds, in order
     Item item_;
     Item startItem_;  // the start tag of the element an end tag closes
+    // Where the text stands that onText made no Text of, being the whole
+    // content of a tb_nop element.
+    std::size_t unmadeNopText_ = std::string_view::npos;
     // The tag of an element whose end action reads only its text.
     const Tag noTag_;
     std::vector<std::unique_ptr<OpenTags>> spareOpenTags_;

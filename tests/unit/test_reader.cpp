@@ -124,6 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"NopAfterOtherText", "y<tb_nop>x&lt;z</tb_nop>", "Text(y); tb_nop(x<z)"},
         CommandsCase{"EmptyNopIsAppended", "z<tb_nop />", "Text(z); tb_nop()"},
         CommandsCase{"NopWithMarkupKeepsTexts", "<tb_nop>a<b>c</b></tb_nop>", "Text(a); Text(c); tb_nop(a<b>c</b>)"},
+        // A Text equal to the comment's, before it, is no part of the comment.
+        CommandsCase{"NopAfterTheSameText", "x<tb_nop>x</tb_nop>", "Text(x); tb_nop(x)"},
+        CommandsCase{"NopAfterTheSameTextInAnElement", "<b>x</b><tb_nop>x</tb_nop>", "Text(x); tb_nop(x)"},
+        CommandsCase{"NopWithBlankLinesBeforeItsText", "<br />\n\n<tb_nop>\n\n x</tb_nop>", "br; Blank; Blank; tb_nop(\\n\\n x)"},
+        CommandsCase{"NopInsideANop", "<tb_nop>a<tb_nop>b</tb_nop>c</tb_nop>", "Text(a); tb_nop(b); Text(c)"},
+        CommandsCase{"NopEndTagWithSpace", "y<tb_nop>y</tb_nop >", "Text(y); tb_nop(y)"},
+        CommandsCase{"NopTextBeforeAnotherEndTag", "<tb_nop><b>x</b></tb_nop>", "Text(x); tb_nop(<b>x</b>)"},
         CommandsCase{"UnknownElementPassedThrough", "<b>bold</b>", "Text(bold)"},
         CommandsCase{"CommandInsideUnknownElement", "<span class=\"x\"><img src=\"a\" /></span>", "img src=\"a\""},
         CommandsCase{"LinkInContentsKeepsItsText", "<a href=\"#x\" cond=\"s\">go</a>", "Text(go); a cond=\"s\" href=\"#x\" (go)"},
