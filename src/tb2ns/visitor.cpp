@@ -203,29 +203,33 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
     }
 }
 
-// A space or a half-width mark that half-width text shows as itself
-// wherever it stands: none that endsHalfWidthText may look at. A table by
-// byte, since English text is long runs of them.
-constexpr std::array<bool, 256> showsItselfInHalfWidthText = [] {
-    std::array<bool, 256> shows{};
-    for (unsigned c = ' '; c < 0x7F; ++c) shows[c] = true;
-    for (const char mark : std::string_view("`@\\?/!#")) shows[static_cast<unsigned char>(mark)] = false;
-    return shows;
+// The bytes that open half-width text holds as they stand: a space or a
+// half-width mark that it shows as itself wherever it stands (none that
+// endsHalfWidthText may look at), and the bytes of multibyte characters,
+// which are written as they stand whatever the line's head. A table by byte,
+// since such text is long runs of them, English or mixed with other
+// scripts.
+constexpr std::array<bool, 256> standsInHalfWidthText = [] {
+    std::array<bool, 256> stands{};
+    for (unsigned c = ' '; c < 0x7F; ++c) stands[c] = true;
+    for (const char mark : std::string_view("`@\\?/!#")) stands[static_cast<unsigned char>(mark)] = false;
+    for (unsigned c = 0x80; c < 0x100; ++c) stands[c] = true;
+    return stands;
 }();
 
-// The end of the run of bytes that half-width text shows as themselves,
-// starting at `from`: eight table looks to a test where eight bytes are left.
-std::size_t showsItselfRunEnd(std::string_view text, std::size_t from) {
+// The end of the run of such bytes that starts at `from`: eight table looks
+// to a test where eight bytes are left.
+std::size_t standingRunEnd(std::string_view text, std::size_t from) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const auto& shows = showsItselfInHalfWidthText;
+    const auto& stands = standsInHalfWidthText;
     std::size_t end = from;
     for (; end + 8 <= text.size(); end += 8) {
         const unsigned char* b = bytes + end;
-        if (!(shows[b[0]] & shows[b[1]] & shows[b[2]] & shows[b[3]] & shows[b[4]] & shows[b[5]] & shows[b[6]] &
-              shows[b[7]]))
+        if (!(stands[b[0]] & stands[b[1]] & stands[b[2]] & stands[b[3]] & stands[b[4]] & stands[b[5]] &
+              stands[b[6]] & stands[b[7]]))
             break;
     }
-    while (end < text.size() && shows[bytes[end]]) ++end;
+    while (end < text.size() && stands[bytes[end]]) ++end;
     return end;
 }
 
@@ -518,10 +522,10 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (lineHead_ == LineHead::halfWidth && halfWidthOpen_ && !afterBreak &&
-            showsItselfInHalfWidthText[static_cast<unsigned char>(c)]) {
+            standsInHalfWidthText[static_cast<unsigned char>(c)]) {
             // Inside open half-width text, a run of marks that show as
-            // themselves is written as it stands.
-            const std::size_t end = showsItselfRunEnd(text, i + 1);
+            // themselves and of multibyte characters is written as it stands.
+            const std::size_t end = standingRunEnd(text, i + 1);
             out.append(text, i, end - i);
             i = end - 1;
             continue;
