@@ -526,6 +526,23 @@ private:
         return command;
     }
 
+    // A Text of the text, in a Text that only the reader holds any more
+    // where there is one (as spareOrNew keeps them): the command is filled
+    // again, and only the text's storage is made anew.
+    std::shared_ptr<Text> textCommand(std::string_view text) {
+        for (CommandPtr& spare : spareTexts_) {
+            if (spare && spare.use_count() == 1) {
+                auto command = std::static_pointer_cast<Text>(spare);
+                *command = Text(text);
+                return command;
+            }
+        }
+        auto made = std::make_shared<Text>(text);
+        spareTexts_[1] = std::move(spareTexts_[0]);
+        spareTexts_[0] = made;
+        return made;
+    }
+
     void addLink(Nav& nav, std::shared_ptr<A> link) {
         if (handler_.streamsLinks()) handler_.addLink(*link);
         else nav.links.push_back(std::move(link));
@@ -560,8 +577,11 @@ private:
         // the Text's trimming would lose it.
         appendBlanks(level, text.substr(0, text.size() - content.size()));
         if (content.empty()) return;
-        if (isWholeNopText(level)) unmadeNopText_ = item_.begin;
-        else level.list->push_back(std::make_shared<Text>(text));
+        if (isWholeNopText(level)) {
+            unmadeNopText_ = item_.begin;
+            return;
+        }
+        level.list->push_back(textCommand(text));
     }
 
     // Whether the text item is the whole content of a tb_nop element: its end
@@ -613,9 +633,10 @@ private:
     const Tag noTag_;
     std::vector<std::unique_ptr<OpenTags>> spareOpenTags_;
     // The latest command made of each command element's kind (`a` is the
-    // last of them), and of Blank: see spareOrNew.
+    // last of them), and of Blank and Text: see spareOrNew.
     std::array<Spares, static_cast<std::size_t>(CommandElement::a) + 1> spares_;
     Spares spareBlanks_;
+    Spares spareTexts_;
 };
 
 // Keeps the commands in the document.

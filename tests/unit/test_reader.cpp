@@ -427,6 +427,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "text=\"x\" /></p><p><tb_let name=\"a\" text=\"2\" /><p><br id=\"in\" /></p></p>"
                        "<tb_let text=\"3\" />"},
         HandedOverCase{"CommentReplacesText", "<br id=\"a\" />x<tb_nop>x</tb_nop><br id=\"b\" />y<br />"},
+        HandedOverCase{"TextsOfEveryLength",
+                       "a text longer than a short string<br />b<br />\n  another text longer than sixteen<br />"
+                       "&lt;c&gt;<br />dd<tb_nop>dd</tb_nop>d<br /><b>e</b>f"},
         HandedOverCase{"RubiesAndLinks",
                        "<ruby><rb>a</rb><rt>b</rt></ruby>\n<br /><a href=\"#x\">go</a><br id=\"z\" />"
                        "<nav><a href=\"#y\">Y</a></nav><br />"}),
