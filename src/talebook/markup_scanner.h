@@ -17,7 +17,8 @@ constexpr bool isSpace(char c) {
 
 // The offset of the first c at or after pos, or npos. The spans searched here
 // are mostly a few bytes long (indentation between elements, attribute
-// values), where a plain loop beats the library search; long ones go to it.
+// values), where a test of eight bytes at a time beats the library search;
+// long ones go to it.
 std::size_t findByte(std::string_view text, std::size_t pos, char c);
 
 enum class ItemKind { endOfText, text, skipped, startTag, endTag, emptyTag };
