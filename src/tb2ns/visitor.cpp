@@ -88,11 +88,17 @@ void appendStringLiteral(std::string& out, std::string_view value) {
         value = value.substr(1, value.size() - 2);
     out.reserve(out.size() + value.size() + 2);
     out.push_back('"');
-    for (char c : value) {
-        if (endsScriptLine(c)) out.push_back(' ');
-        else if (c == '"') out += "\u201D";
-        else out.push_back(c);
+    // The bytes between two that are replaced go on at once.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '"' && !endsScriptLine(c)) continue;
+        out.append(value, start, i - start);
+        if (c == '"') out += "\u201D";
+        else out.push_back(' ');
+        start = i + 1;
     }
+    out.append(value, start);
     out.push_back('"');
 }
 
@@ -236,10 +242,18 @@ std::size_t standingRunEnd(std::string_view text, std::size_t from) {
 // Ruby base and reading: the markers "(", "/" and ")" and every other
 // half-width character inside them would end or break the ruby.
 void appendRubyPart(std::string& out, std::string_view text) {
-    for (char c : text) {
-        if (endsScriptLine(c)) continue;
-        if (isHalfWidthMark(c)) appendFullWidth(out, c);
-        else out.push_back(c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A run of bytes of multibyte characters goes on as it stands.
+            const std::size_t end = common::highByteRunEnd(text, i + 1);
+            out.append(text, i, end - i);
+            i = end - 1;
+        } else if (isHalfWidthMark(c)) {
+            appendFullWidth(out, c);
+        } else if (!endsScriptLine(c)) {
+            out.push_back(c);
+        }
     }
 }
 

@@ -207,6 +207,7 @@ const EmissionCase emissionCases[] = {
     {"RubyJoinsText", {text("a"), ruby("漢字", "かんじ"), text("b")},
      {"`a`(" + sjisKanji + "/" + sjisKanjiReading + ")`b"}},
     {"RubyFirst", {ruby("x", "y")}, {"(\x82\x98/\x82\x99)"}},
+    {"RubyPartsMixed", {ruby("漢\n字a", "か/ん")}, {"(" + sjisKanji + "\x82\x81/\x82\xA9\x81\x5E\x82\xF1)"}},
     {"LabelEndsText", {text("a"), br({{"id", "x"}}), text("b")}, {"`a", "*x", "`b"}},
     {"BreakEndsText", {text("a"), br({}), text("b")}, {"`a", "`b"}},
     {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"`a", ";" + sjisMemo, "`b"}},
