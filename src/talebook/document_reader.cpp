@@ -73,6 +73,14 @@ bool isA(const Command& command) {
     return typeid(command) == typeid(T);
 }
 
+// Whether an element's name is the literal one: a comparison of a known
+// number of bytes, which is a load and a compare where a comparison of any
+// length may be a call.
+template <std::size_t size>
+constexpr bool isNamed(std::string_view name, const char (&literal)[size]) {
+    return name.size() == size - 1 && std::char_traits<char>::compare(name.data(), literal, size - 1) == 0;
+}
+
 enum class LevelKind { root, head, body, commands, nav, ruby };
 
 // What the end action of an element of that name at a level of that kind
@@ -83,16 +91,18 @@ enum class EndUse { nothing, text, tag };
 EndUse endUse(LevelKind kind, std::string_view name) {
     switch (kind) {
     case LevelKind::root: return EndUse::nothing;
-    case LevelKind::head: return name == "title" ? EndUse::text : EndUse::nothing;
-    case LevelKind::body: return name == "h1" ? EndUse::text : name == "h2" ? EndUse::tag : EndUse::nothing;
+    case LevelKind::head: return isNamed(name, "title") ? EndUse::text : EndUse::nothing;
+    case LevelKind::body:
+        return isNamed(name, "h1") ? EndUse::text : isNamed(name, "h2") ? EndUse::tag : EndUse::nothing;
     case LevelKind::commands:
         switch (commandElement(name)) {
         case CommandElement::none: return EndUse::nothing;
         case CommandElement::tbNop: return EndUse::text;
         default: return EndUse::tag;
         }
-    case LevelKind::nav: return name == "h1" || name == "a" ? EndUse::tag : EndUse::nothing;
-    case LevelKind::ruby: return name == "rb" || name == "rt" || name == "rp" ? EndUse::text : EndUse::nothing;
+    case LevelKind::nav: return isNamed(name, "h1") || isNamed(name, "a") ? EndUse::tag : EndUse::nothing;
+    case LevelKind::ruby:
+        return isNamed(name, "rb") || isNamed(name, "rt") || isNamed(name, "rp") ? EndUse::text : EndUse::nothing;
     }
     return EndUse::tag;
 }
@@ -304,11 +314,11 @@ private:
         Level& level = levels_.back();
         switch (level.kind) {
         case LevelKind::root:
-            if (tag.name == "head") return pushLevel(LevelKind::head), true;
-            if (tag.name == "body") return pushLevel(LevelKind::body), true;
+            if (isNamed(tag.name, "head")) return pushLevel(LevelKind::head), true;
+            if (isNamed(tag.name, "body")) return pushLevel(LevelKind::body), true;
             return false;
         case LevelKind::body: {
-            if (tag.name != "div" || tag.attributes.find("id") != "contents") return false;
+            if (!isNamed(tag.name, "div") || tag.attributes.find("id") != "contents") return false;
             handOver(0);
             // The last contents division read is the document's, with its
             // attributes: the names of the tag's attribute set come in their
@@ -323,7 +333,7 @@ private:
         }
         case LevelKind::commands: {
             CommandList* parentList = level.list;
-            if (tag.name == "p") {
+            if (isNamed(tag.name, "p")) {
                 if (handler_.opensParagraphs()) {
                     // The paragraph's commands join the list it stands in.
                     Level& inner = pushLevel(LevelKind::commands);
@@ -335,14 +345,14 @@ private:
                 pushCommandsLevel(children, std::move(paragraph), parentList);
                 return true;
             }
-            if (tag.name == "nav" || tag.name == "ruby") {
+            if (isNamed(tag.name, "nav") || isNamed(tag.name, "ruby")) {
                 // Links handed over as they come must follow every command
                 // before their block; none of those can change any more.
-                if (tag.name == "nav" && handler_.streamsLinks()) handOver(0);
+                if (isNamed(tag.name, "nav") && handler_.streamsLinks()) handOver(0);
                 CommandPtr built;
-                if (tag.name == "nav") built = std::make_shared<Nav>();
+                if (isNamed(tag.name, "nav")) built = std::make_shared<Nav>();
                 else built = std::make_shared<Ruby>();
-                Level& inner = pushLevel(tag.name == "nav" ? LevelKind::nav : LevelKind::ruby);
+                Level& inner = pushLevel(isNamed(tag.name, "nav") ? LevelKind::nav : LevelKind::ruby);
                 build(inner, std::move(built), parentList);
                 return true;
             }
@@ -433,12 +443,12 @@ private:
         switch (level.kind) {
         case LevelKind::root: break;
         case LevelKind::head:
-            if (name == "title") document_.title = elementText(element);
+            if (isNamed(name, "title")) document_.title = elementText(element);
             break;
         case LevelKind::body:
-            if (name == "h1") {
+            if (isNamed(name, "h1")) {
                 document_.caption = elementText(element);
-            } else if (name == "h2") {
+            } else if (isNamed(name, "h2")) {
                 // An h2 without id is not a heading.
                 if (const auto id = element.tag.attributes.find("id"))
                     document_.headings.set(*id, elementText(element));
@@ -447,22 +457,21 @@ private:
         case LevelKind::commands: commandEndAction(*level.list, element); break;
         case LevelKind::nav: {
             auto& nav = static_cast<Nav&>(*buildings_.back().built);
-            if (name == "h1") nav.heading = H1::fromElement(element.tag, elementText(element));
-            else if (name == "a") addLink(nav, A::fromElement(element.tag, elementText(element)));
+            if (isNamed(name, "h1")) nav.heading = H1::fromElement(element.tag, elementText(element));
+            else if (isNamed(name, "a")) addLink(nav, link(element));
             break;
         }
         case LevelKind::ruby: {
             auto& ruby = static_cast<Ruby&>(*buildings_.back().built);
-            if (name == "rb") ruby.base = elementText(element);
-            else if (name == "rt") ruby.reading = elementText(element);
-            else if (name == "rp") ruby.parens.push_back(elementText(element));
+            if (isNamed(name, "rb")) ruby.base = elementText(element);
+            else if (isNamed(name, "rt")) ruby.reading = elementText(element);
+            else if (isNamed(name, "rp")) ruby.parens.push_back(elementText(element));
             break;
         }
         }
     }
 
     void commandEndAction(CommandList& list, const ClosedElement& element) {
-        const Tag& tag = element.tag;
         switch (commandElement(item_.tag.name)) {
         case CommandElement::none: return;
         case CommandElement::tbStopbgm: list.push_back(spareOrNew<TBStopbgm>(CommandElement::tbStopbgm)); return;
@@ -482,7 +491,7 @@ private:
             list.push_back(spareOrNew<TBStopAllse>(CommandElement::tbStopAllse));
             return;
         case CommandElement::input: list.push_back(withAttributes<Input>(CommandElement::input, element)); return;
-        case CommandElement::a: list.push_back(A::fromElement(tag, elementText(element))); return;
+        case CommandElement::a: list.push_back(link(element)); return;
         }
     }
 
@@ -541,6 +550,15 @@ private:
         spareTexts_[1] = std::move(spareTexts_[0]);
         spareTexts_[0] = made;
         return made;
+    }
+
+    // The link of an "a" element, its attributes as withAttributes gives
+    // them and its text set.
+    std::shared_ptr<A> link(const ClosedElement& element) {
+        std::string text = elementText(element);
+        std::shared_ptr<A> command = withAttributes<A>(CommandElement::a, element);
+        command->setText(std::move(text));
+        return command;
     }
 
     void addLink(Nav& nav, std::shared_ptr<A> link) {

@@ -335,6 +335,11 @@ TEST(ReadDocument, HandsLinksOverAsTheyCome) {
          "link a href=\"#x\" (X); nav[]; link a href=\"#y\" (Y); nav[]"},
         {"<p>a<nav><a href=\"#x\">X</a></nav></p><a href=\"#y\">Y</a>",
          "Text(a); link a href=\"#x\" (X); nav[]; Text(Y); a href=\"#y\" (Y)"},
+        // Links one after another are each themselves, whatever came before.
+        {"<nav><a href=\"#x\" cond=\"c\">a text longer than sixteen</a><a href=\"#y\" /><a title=\"t\">Z</a>"
+         "</nav>",
+         "link a cond=\"c\" href=\"#x\" (a text longer than sixteen); link a href=\"#y\" (); "
+         "link a title=\"t\" (Z); nav[]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -430,6 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
         HandedOverCase{"TextsOfEveryLength",
                        "a text longer than a short string<br />b<br />\n  another text longer than sixteen<br />"
                        "&lt;c&gt;<br />dd<tb_nop>dd</tb_nop>d<br /><b>e</b>f"},
+        HandedOverCase{"LinksInARow",
+                       "<a href=\"#a\" cond=\"save:i0 == 1\">first link text</a><a href=\"#b\" />"
+                       "<a href=\"#c\">c</a><nav><h1>Q</h1><a href=\"#d\" title=\"t\">a link text longer "
+                       "than sixteen</a><a href=\"#e\" /><a href=\"#f\">f</a></nav><a cond=\"x\" />"},
         HandedOverCase{"RubiesAndLinks",
                        "<ruby><rb>a</rb><rt>b</rt></ruby>\n<br /><a href=\"#x\">go</a><br id=\"z\" />"
                        "<nav><a href=\"#y\">Y</a></nav><br />"}),
