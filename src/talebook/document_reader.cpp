@@ -585,8 +585,12 @@ private:
         // a reference can only follow the leading white space.
         std::string_view text = scanner_.text().substr(item_.begin, item_.end - item_.begin);
         std::string_view content = text.substr(leadingSpace(text));
+        // The whole content of a tb_nop element makes no Text. Its decoding
+        // matters only where a reference could add to its leading white
+        // space, which gives Blanks: a reference right after it.
+        const bool wholeNop = !content.empty() && isWholeNopText(level);
         std::string decoded;
-        if (findByte(content, 0, '&') != std::string_view::npos) {
+        if ((!wholeNop || content.front() == '&') && findByte(content, 0, '&') != std::string_view::npos) {
             decoded = decodeValue(text);
             text = decoded;
             content = trimLeading(text);
@@ -595,7 +599,7 @@ private:
         // the Text's trimming would lose it.
         appendBlanks(level, text.substr(0, text.size() - content.size()));
         if (content.empty()) return;
-        if (isWholeNopText(level)) {
+        if (wholeNop) {
             unmadeNopText_ = item_.begin;
             return;
         }

@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"NopWithBlankLinesBeforeItsText", "<br />\n\n<tb_nop>\n\n x</tb_nop>", "br; Blank; Blank; tb_nop(\\n\\n x)"},
         CommandsCase{"NopInsideANop", "<tb_nop>a<tb_nop>b</tb_nop>c</tb_nop>", "Text(a); tb_nop(b); Text(c)"},
         CommandsCase{"NopEndTagWithSpace", "y<tb_nop>y</tb_nop >", "Text(y); tb_nop(y)"},
+        // A reference right after the comment's leading white space adds to it.
+        CommandsCase{"NopReferenceAfterBlankLines", "<br />\n<tb_nop>\n&#10;\nx&amp;</tb_nop>",
+                     "br; Blank; Blank; tb_nop(\\n\\n\\nx&)"},
+        CommandsCase{"NopOfReferencesToSpace", "y<tb_nop>&#32;&#10;</tb_nop>", "Text(y); tb_nop( \\n)"},
         CommandsCase{"NopTextBeforeAnotherEndTag", "<tb_nop><b>x</b></tb_nop>", "Text(x); tb_nop(<b>x</b>)"},
         CommandsCase{"UnknownElementPassedThrough", "<b>bold</b>", "Text(bold)"},
         CommandsCase{"CommandInsideUnknownElement", "<span class=\"x\"><img src=\"a\" /></span>", "img src=\"a\""},
