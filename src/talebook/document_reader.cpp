@@ -569,10 +569,12 @@ private:
     // The text of a tb_nop element has already reached the text action; a Text
     // holding exactly it gives way to the TBNop. Where that Text was not made
     // (`textUnmade`, see onText), the TBNop takes the place it would have had.
-    static void appendNop(CommandList& list, std::string text, bool textUnmade) {
+    void appendNop(CommandList& list, std::string text, bool textUnmade) {
         const bool replacesText = !textUnmade && !list.empty() && isA<Text>(*list.back()) &&
                                   static_cast<const Text&>(*list.back()).text() == trimLeading(text);
-        auto nop = std::make_shared<TBNop>(std::move(text));
+        // A spare comment takes the text, as a spare Text does.
+        std::shared_ptr<TBNop> nop = spareOrNew<TBNop>(CommandElement::tbNop);
+        *nop = TBNop(std::move(text));
         if (replacesText) list.back() = std::move(nop);
         else list.push_back(std::move(nop));
     }

@@ -439,6 +439,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandedOverCase{"TextsOfEveryLength",
                        "a text longer than a short string<br />b<br />\n  another text longer than sixteen<br />"
                        "&lt;c&gt;<br />dd<tb_nop>dd</tb_nop>d<br /><b>e</b>f"},
+        HandedOverCase{"CommentsInARow",
+                       "<tb_nop>a comment longer than sixteen</tb_nop><tb_nop>b</tb_nop><tb_nop />x<tb_nop>c&amp;"
+                       "</tb_nop>\n<tb_nop>x</tb_nop>"},
         HandedOverCase{"LinksInARow",
                        "<a href=\"#a\" cond=\"save:i0 == 1\">first link text</a><a href=\"#b\" />"
                        "<a href=\"#c\">c</a><nav><h1>Q</h1><a href=\"#d\" title=\"t\">a link text longer "
