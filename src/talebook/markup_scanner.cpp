@@ -47,7 +47,7 @@ std::size_t findByte(std::string_view text, std::size_t pos, char c) {
     constexpr std::uint64_t lowBits = 0x0101010101010101u;
     constexpr std::uint64_t highBits = 0x8080808080808080u;
     const std::uint64_t pattern = lowBits * static_cast<unsigned char>(c);
-    const std::size_t quick = std::min(text.size(), pos + 32);
+    const std::size_t quick = std::min(text.size(), pos + 16);
     for (std::uint64_t word; pos + 8 <= quick; pos += 8) {
         std::memcpy(&word, text.data() + pos, sizeof word);
         // The bytes equal to c are the zero bytes of x; the first of them
