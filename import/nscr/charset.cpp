@@ -215,8 +215,13 @@ std::string toShiftJis(std::string_view utf8) {
 namespace {
 
 // Non-ASCII text a converter converts through the system converter before it
-// starts a table: short texts never pay for one.
-constexpr std::size_t learnAfterBytes = std::size_t{16} << 10;
+// starts a table: short texts never pay for one. An encoding table costs no
+// more to start than a few calls of the system converter (its rows are made
+// as their characters are met, each learnt with one call), so encoding starts
+// one with its first non-ASCII text.
+std::size_t learnAfterBytes(CharsetConverter::Direction direction) {
+    return direction == CharsetConverter::Direction::toShiftJis ? 0 : std::size_t{16} << 10;
+}
 
 }  // namespace
 
@@ -244,7 +249,7 @@ void CharsetConverter::append(std::string& out, std::string_view text) {
         out.append(text);
         return;
     }
-    if (!learnt_ && (unlearntBytes_ += text.size()) >= learnAfterBytes) {
+    if (!learnt_ && (unlearntBytes_ += text.size()) >= learnAfterBytes(direction_)) {
         learnt_ = true;
         table_ = learnTable(direction_, static_cast<iconv_t>(handle()));
     }

@@ -320,11 +320,13 @@ public:
         const auto* const end = begin + text.size();
         const auto* in = begin;
         std::uint32_t word;
+        // Up to here four bytes are left to read as a word.
+        const auto* const wordsEnd = text.size() >= 4 ? end - 3 : begin;
         while (in != end) {
             // A run of three-byte sequences (Japanese text) whose characters
             // the table holds plainly goes the shortest way; the step below
             // takes every other case, and these too.
-            while (end - in >= 4 && (std::memcpy(&word, in, 4), isThreeByteWord(word))) {
+            while (in < wordsEnd && (std::memcpy(&word, in, 4), isThreeByteWord(word))) {
                 const std::uint32_t e = rows_[threeByteRow(word)][threeBytePlace(word)];
                 if ((e & (learnt | otherwise | defaulted)) != learnt) break;
                 put(o, e);
@@ -377,9 +379,9 @@ private:
     static constexpr std::uint32_t defaulted = 1u << 29;
 
     using Row = std::array<std::uint32_t, 64>;
-    // The rows of three-byte sequences by the lead byte's low four bits and
-    // the second byte's low six, then those of two-byte sequences by the
-    // lead byte's low five.
+    // The rows of three-byte sequences by the second byte's low six bits and
+    // the lead byte's low four (in that order, which a word gives in two
+    // steps), then those of two-byte sequences by the lead byte's low five.
     static constexpr std::size_t threeByteRows = 16 * 64;
     static constexpr std::size_t twoByteRows = 32;
 
@@ -390,14 +392,12 @@ private:
         o += (entry >> 16) & 3;
     }
     static std::size_t threeByteRow(unsigned char lead, unsigned char second) {
-        return std::size_t{lead & 0x0Fu} << 6 | (second & 0x3Fu);
+        return std::size_t{second & 0x3Fu} << 4 | (lead & 0x0Fu);
     }
     // Four bytes read as a word, whose first three are a lead byte of a
     // three-byte sequence and two continuation bytes.
     static bool isThreeByteWord(std::uint32_t word) { return (word & 0xC0C0F0u) == 0x8080E0u; }
-    static std::size_t threeByteRow(std::uint32_t word) {
-        return threeByteRow(static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8));
-    }
+    static std::size_t threeByteRow(std::uint32_t word) { return (word & 0x0Fu) | (word >> 4 & 0x3F0u); }
     static unsigned threeBytePlace(std::uint32_t word) { return word >> 16 & 0x3Fu; }
     static std::size_t twoByteRow(unsigned char lead) { return threeByteRows + (lead & 0x1Fu); }
 

@@ -73,6 +73,14 @@ bool isA(const Command& command) {
     return typeid(command) == typeid(T);
 }
 
+// Whether an element's name is the literal one: a comparison of a known
+// number of bytes, which is a load and a compare where a comparison of any
+// length may be a call.
+template <std::size_t size>
+constexpr bool isNamed(std::string_view name, const char (&literal)[size]) {
+    return name.size() == size - 1 && std::char_traits<char>::compare(name.data(), literal, size - 1) == 0;
+}
+
 enum class LevelKind { root, head, body, commands, nav, ruby };
 
 // What the end action of an element of that name at a level of that kind
@@ -83,16 +91,18 @@ enum class EndUse { nothing, text, tag };
 EndUse endUse(LevelKind kind, std::string_view name) {
     switch (kind) {
     case LevelKind::root: return EndUse::nothing;
-    case LevelKind::head: return name == "title" ? EndUse::text : EndUse::nothing;
-    case LevelKind::body: return name == "h1" ? EndUse::text : name == "h2" ? EndUse::tag : EndUse::nothing;
+    case LevelKind::head: return isNamed(name, "title") ? EndUse::text : EndUse::nothing;
+    case LevelKind::body:
+        return isNamed(name, "h1") ? EndUse::text : isNamed(name, "h2") ? EndUse::tag : EndUse::nothing;
     case LevelKind::commands:
         switch (commandElement(name)) {
         case CommandElement::none: return EndUse::nothing;
         case CommandElement::tbNop: return EndUse::text;
         default: return EndUse::tag;
         }
-    case LevelKind::nav: return name == "h1" || name == "a" ? EndUse::tag : EndUse::nothing;
-    case LevelKind::ruby: return name == "rb" || name == "rt" || name == "rp" ? EndUse::text : EndUse::nothing;
+    case LevelKind::nav: return isNamed(name, "h1") || isNamed(name, "a") ? EndUse::tag : EndUse::nothing;
+    case LevelKind::ruby:
+        return isNamed(name, "rb") || isNamed(name, "rt") || isNamed(name, "rp") ? EndUse::text : EndUse::nothing;
     }
     return EndUse::tag;
 }
@@ -304,11 +314,11 @@ private:
         Level& level = levels_.back();
         switch (level.kind) {
         case LevelKind::root:
-            if (tag.name == "head") return pushLevel(LevelKind::head), true;
-            if (tag.name == "body") return pushLevel(LevelKind::body), true;
+            if (isNamed(tag.name, "head")) return pushLevel(LevelKind::head), true;
+            if (isNamed(tag.name, "body")) return pushLevel(LevelKind::body), true;
             return false;
         case LevelKind::body: {
-            if (tag.name != "div" || tag.attributes.find("id") != "contents") return false;
+            if (!isNamed(tag.name, "div") || tag.attributes.find("id") != "contents") return false;
             handOver(0);
             // The last contents division read is the document's, with its
             // attributes: the names of the tag's attribute set come in their
@@ -323,7 +333,7 @@ private:
         }
         case LevelKind::commands: {
             CommandList* parentList = level.list;
-            if (tag.name == "p") {
+            if (isNamed(tag.name, "p")) {
                 if (handler_.opensParagraphs()) {
                     // The paragraph's commands join the list it stands in.
                     Level& inner = pushLevel(LevelKind::commands);
@@ -335,14 +345,14 @@ private:
                 pushCommandsLevel(children, std::move(paragraph), parentList);
                 return true;
             }
-            if (tag.name == "nav" || tag.name == "ruby") {
+            if (isNamed(tag.name, "nav") || isNamed(tag.name, "ruby")) {
                 // Links handed over as they come must follow every command
                 // before their block; none of those can change any more.
-                if (tag.name == "nav" && handler_.streamsLinks()) handOver(0);
+                if (isNamed(tag.name, "nav") && handler_.streamsLinks()) handOver(0);
                 CommandPtr built;
-                if (tag.name == "nav") built = std::make_shared<Nav>();
+                if (isNamed(tag.name, "nav")) built = std::make_shared<Nav>();
                 else built = std::make_shared<Ruby>();
-                Level& inner = pushLevel(tag.name == "nav" ? LevelKind::nav : LevelKind::ruby);
+                Level& inner = pushLevel(isNamed(tag.name, "nav") ? LevelKind::nav : LevelKind::ruby);
                 build(inner, std::move(built), parentList);
                 return true;
             }
@@ -418,7 +428,11 @@ private:
                      std::to_string(elementTextSlack >> 20) + " MiB",
                  scanner_.text(), item_.begin, item_.end);
         textBudget_ -= size;
-        return decodeValue(scanner_.text().substr(element.contentBegin, size));
+        const std::string_view written = scanner_.text().substr(element.contentBegin, size);
+        // Most element texts hold no reference: they are their own decoding,
+        // copied at once (a comment's text is often long).
+        if (written.find('&') == std::string_view::npos) return std::string(written);
+        return decodeValue(written);
     }
 
     // What each case reads of the element is what endUse tells: the two
@@ -429,12 +443,12 @@ private:
         switch (level.kind) {
         case LevelKind::root: break;
         case LevelKind::head:
-            if (name == "title") document_.title = elementText(element);
+            if (isNamed(name, "title")) document_.title = elementText(element);
             break;
         case LevelKind::body:
-            if (name == "h1") {
+            if (isNamed(name, "h1")) {
                 document_.caption = elementText(element);
-            } else if (name == "h2") {
+            } else if (isNamed(name, "h2")) {
                 // An h2 without id is not a heading.
                 if (const auto id = element.tag.attributes.find("id"))
                     document_.headings.set(*id, elementText(element));
@@ -443,22 +457,21 @@ private:
         case LevelKind::commands: commandEndAction(*level.list, element); break;
         case LevelKind::nav: {
             auto& nav = static_cast<Nav&>(*buildings_.back().built);
-            if (name == "h1") nav.heading = H1::fromElement(element.tag, elementText(element));
-            else if (name == "a") addLink(nav, A::fromElement(element.tag, elementText(element)));
+            if (isNamed(name, "h1")) nav.heading = H1::fromElement(element.tag, elementText(element));
+            else if (isNamed(name, "a")) addLink(nav, link(element));
             break;
         }
         case LevelKind::ruby: {
             auto& ruby = static_cast<Ruby&>(*buildings_.back().built);
-            if (name == "rb") ruby.base = elementText(element);
-            else if (name == "rt") ruby.reading = elementText(element);
-            else if (name == "rp") ruby.parens.push_back(elementText(element));
+            if (isNamed(name, "rb")) ruby.base = elementText(element);
+            else if (isNamed(name, "rt")) ruby.reading = elementText(element);
+            else if (isNamed(name, "rp")) ruby.parens.push_back(elementText(element));
             break;
         }
         }
     }
 
     void commandEndAction(CommandList& list, const ClosedElement& element) {
-        const Tag& tag = element.tag;
         switch (commandElement(item_.tag.name)) {
         case CommandElement::none: return;
         case CommandElement::tbStopbgm: list.push_back(spareOrNew<TBStopbgm>(CommandElement::tbStopbgm)); return;
@@ -471,12 +484,14 @@ private:
         case CommandElement::video: list.push_back(withAttributes<Video>(CommandElement::video, element)); return;
         case CommandElement::tbLet: list.push_back(withAttributes<TBLet>(CommandElement::tbLet, element)); return;
         case CommandElement::tbTrace: list.push_back(withAttributes<TBTrace>(CommandElement::tbTrace, element)); return;
-        case CommandElement::tbNop: appendNop(list, elementText(element)); return;
+        case CommandElement::tbNop:
+            appendNop(list, elementText(element), element.contentBegin == unmadeNopText_);
+            return;
         case CommandElement::tbStopAllse:
             list.push_back(spareOrNew<TBStopAllse>(CommandElement::tbStopAllse));
             return;
         case CommandElement::input: list.push_back(withAttributes<Input>(CommandElement::input, element)); return;
-        case CommandElement::a: list.push_back(A::fromElement(tag, elementText(element))); return;
+        case CommandElement::a: list.push_back(link(element)); return;
         }
     }
 
@@ -520,17 +535,46 @@ private:
         return command;
     }
 
+    // A Text of the text, in a Text that only the reader holds any more
+    // where there is one (as spareOrNew keeps them): the command is filled
+    // again, and only the text's storage is made anew.
+    std::shared_ptr<Text> textCommand(std::string_view text) {
+        for (CommandPtr& spare : spareTexts_) {
+            if (spare && spare.use_count() == 1) {
+                auto command = std::static_pointer_cast<Text>(spare);
+                *command = Text(text);
+                return command;
+            }
+        }
+        auto made = std::make_shared<Text>(text);
+        spareTexts_[1] = std::move(spareTexts_[0]);
+        spareTexts_[0] = made;
+        return made;
+    }
+
+    // The link of an "a" element, its attributes as withAttributes gives
+    // them and its text set.
+    std::shared_ptr<A> link(const ClosedElement& element) {
+        std::string text = elementText(element);
+        std::shared_ptr<A> command = withAttributes<A>(CommandElement::a, element);
+        command->setText(std::move(text));
+        return command;
+    }
+
     void addLink(Nav& nav, std::shared_ptr<A> link) {
         if (handler_.streamsLinks()) handler_.addLink(*link);
         else nav.links.push_back(std::move(link));
     }
 
     // The text of a tb_nop element has already reached the text action; a Text
-    // holding exactly it gives way to the TBNop.
-    static void appendNop(CommandList& list, std::string text) {
-        const bool replacesText = !list.empty() && isA<Text>(*list.back()) &&
+    // holding exactly it gives way to the TBNop. Where that Text was not made
+    // (`textUnmade`, see onText), the TBNop takes the place it would have had.
+    void appendNop(CommandList& list, std::string text, bool textUnmade) {
+        const bool replacesText = !textUnmade && !list.empty() && isA<Text>(*list.back()) &&
                                   static_cast<const Text&>(*list.back()).text() == trimLeading(text);
-        auto nop = std::make_shared<TBNop>(std::move(text));
+        // A spare comment takes the text, as a spare Text does.
+        std::shared_ptr<TBNop> nop = spareOrNew<TBNop>(CommandElement::tbNop);
+        *nop = TBNop(std::move(text));
         if (replacesText) list.back() = std::move(nop);
         else list.push_back(std::move(nop));
     }
@@ -543,8 +587,12 @@ private:
         // a reference can only follow the leading white space.
         std::string_view text = scanner_.text().substr(item_.begin, item_.end - item_.begin);
         std::string_view content = text.substr(leadingSpace(text));
+        // The whole content of a tb_nop element makes no Text. Its decoding
+        // matters only where a reference could add to its leading white
+        // space, which gives Blanks: a reference right after it.
+        const bool wholeNop = !content.empty() && isWholeNopText(level);
         std::string decoded;
-        if (findByte(content, 0, '&') != std::string_view::npos) {
+        if ((!wholeNop || content.front() == '&') && findByte(content, 0, '&') != std::string_view::npos) {
             decoded = decodeValue(text);
             text = decoded;
             content = trimLeading(text);
@@ -552,7 +600,23 @@ private:
         // An empty line written before a text line is kept as a Blank, or
         // the Text's trimming would lose it.
         appendBlanks(level, text.substr(0, text.size() - content.size()));
-        if (!content.empty()) level.list->push_back(std::make_shared<Text>(text));
+        if (content.empty()) return;
+        if (wholeNop) {
+            unmadeNopText_ = item_.begin;
+            return;
+        }
+        level.list->push_back(textCommand(text));
+    }
+
+    // Whether the text item is the whole content of a tb_nop element: its end
+    // tag follows at once, and the element's start tag, open at this level,
+    // stands just before. The Text made of it would give way to the TBNop at
+    // the end tag, which reads the same text again.
+    bool isWholeNopText(const Level& level) const {
+        constexpr std::string_view nopEnd = "</tb_nop>";
+        if (!level.open || scanner_.text().substr(item_.end, nopEnd.size()) != nopEnd) return false;
+        const OpenTag* nop = level.open->find("tb_nop");
+        return nop && nop->contentAt == item_.begin;
     }
 
     // The Blanks that the white space between two commands stands for. In
@@ -586,13 +650,17 @@ private:
     std::vector<Building> buildings_;  // one per level that builds, in order
     Item item_;
     Item startItem_;  // the start tag of the element an end tag closes
+    // Where the text stands that onText made no Text of, being the whole
+    // content of a tb_nop element.
+    std::size_t unmadeNopText_ = std::string_view::npos;
     // The tag of an element whose end action reads only its text.
     const Tag noTag_;
     std::vector<std::unique_ptr<OpenTags>> spareOpenTags_;
     // The latest command made of each command element's kind (`a` is the
-    // last of them), and of Blank: see spareOrNew.
+    // last of them), and of Blank and Text: see spareOrNew.
     std::array<Spares, static_cast<std::size_t>(CommandElement::a) + 1> spares_;
     Spares spareBlanks_;
+    Spares spareTexts_;
 };
 
 // Keeps the commands in the document.

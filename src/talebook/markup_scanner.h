@@ -1,6 +1,7 @@
 #pragma once
 // Cutting a document text into items: text, skipped markup (comments, CDATA,
 // declarations, processing instructions), start, end and empty tags.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,15 +10,20 @@
 
 namespace talebook {
 
-// TAB, LF, VT, FF, CR and space. Inline: the scanning asks it of every byte
-// of a tag.
-constexpr bool isSpace(char c) {
-    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
+// TAB, LF, VT, FF, CR and space. Inline, and a look in a table: the scanning
+// asks it of every byte of a tag.
+inline constexpr std::array<bool, 256> spaceBytes = [] {
+    std::array<bool, 256> spaces{};
+    for (const char c : std::string_view("\t\n\v\f\r ")) spaces[static_cast<unsigned char>(c)] = true;
+    return spaces;
+}();
+
+constexpr bool isSpace(char c) { return spaceBytes[static_cast<unsigned char>(c)]; }
 
 // The offset of the first c at or after pos, or npos. The spans searched here
 // are mostly a few bytes long (indentation between elements, attribute
-// values), where a plain loop beats the library search; long ones go to it.
+// values), where a test of eight bytes at a time beats the library search;
+// long ones go to it.
 std::size_t findByte(std::string_view text, std::size_t pos, char c);
 
 enum class ItemKind { endOfText, text, skipped, startTag, endTag, emptyTag };

@@ -1,6 +1,7 @@
 #include "tb2ns/visitor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -43,12 +44,29 @@ bool isScriptName(std::string_view name) {
 // script line and let the rest of the value stand as a line of its own.
 bool endsScriptLine(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
-// The value on one line: a blank for each line end (or NUL).
+// The value on one line: a blank for each line end (or NUL). A value
+// (a comment's text, say) is mostly long runs without a byte below 0x0E:
+// eight bytes at a time pass one test for it, and only a word that holds such
+// a byte is looked at byte by byte.
 void appendOneLine(std::string& out, std::string_view value) {
+    constexpr std::uint64_t lowBits = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    constexpr std::uint64_t belowLineEnds = lowBits * 0x0E;
     const std::size_t start = out.size();
     out.append(value);
-    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c)
-        if (endsScriptLine(*c)) *c = ' ';
+    char* const text = out.data() + start;
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= value.size(); i += 8) {
+        std::memcpy(&word, text + i, sizeof word);
+        // A byte below 0x0E sets the high bit of its place in word -
+        // belowLineEnds where none of the bytes has its own high bit set
+        // (a borrow only sets places above a byte below 0x0E).
+        if (((word - belowLineEnds) & ~word & highBits) == 0) continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            if (endsScriptLine(text[j])) text[j] = ' ';
+    }
+    for (; i < value.size(); ++i)
+        if (endsScriptLine(text[i])) text[i] = ' ';
 }
 
 std::string oneLine(std::string_view value) {
@@ -70,11 +88,17 @@ void appendStringLiteral(std::string& out, std::string_view value) {
         value = value.substr(1, value.size() - 2);
     out.reserve(out.size() + value.size() + 2);
     out.push_back('"');
-    for (char c : value) {
-        if (endsScriptLine(c)) out.push_back(' ');
-        else if (c == '"') out += "\u201D";
-        else out.push_back(c);
+    // The bytes between two that are replaced go on at once.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '"' && !endsScriptLine(c)) continue;
+        out.append(value, start, i - start);
+        if (c == '"') out += "\u201D";
+        else out.push_back(' ');
+        start = i + 1;
     }
+    out.append(value, start);
     out.push_back('"');
 }
 
@@ -185,30 +209,51 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
     }
 }
 
-// A space or a half-width mark that half-width text shows as itself
-// wherever it stands: none that endsHalfWidthText may look at.
-bool showsItselfInHalfWidthText(char c) {
-    switch (c) {
-    case '`':
-    case '@':
-    case '\\':
-    case '?':
-    case '/':
-    case '!':
-    case '#':
-        return false;
-    default:
-        return c >= ' ' && c < 0x7F;
+// The bytes that open half-width text holds as they stand: a space or a
+// half-width mark that it shows as itself wherever it stands (none that
+// endsHalfWidthText may look at), and the bytes of multibyte characters,
+// which are written as they stand whatever the line's head. A table by byte,
+// since such text is long runs of them, English or mixed with other
+// scripts.
+constexpr std::array<bool, 256> standsInHalfWidthText = [] {
+    std::array<bool, 256> stands{};
+    for (unsigned c = ' '; c < 0x7F; ++c) stands[c] = true;
+    for (const char mark : std::string_view("`@\\?/!#")) stands[static_cast<unsigned char>(mark)] = false;
+    for (unsigned c = 0x80; c < 0x100; ++c) stands[c] = true;
+    return stands;
+}();
+
+// The end of the run of such bytes that starts at `from`: eight table looks
+// to a test where eight bytes are left.
+std::size_t standingRunEnd(std::string_view text, std::size_t from) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto& stands = standsInHalfWidthText;
+    std::size_t end = from;
+    for (; end + 8 <= text.size(); end += 8) {
+        const unsigned char* b = bytes + end;
+        if (!(stands[b[0]] & stands[b[1]] & stands[b[2]] & stands[b[3]] & stands[b[4]] & stands[b[5]] &
+              stands[b[6]] & stands[b[7]]))
+            break;
     }
+    while (end < text.size() && stands[bytes[end]]) ++end;
+    return end;
 }
 
 // Ruby base and reading: the markers "(", "/" and ")" and every other
 // half-width character inside them would end or break the ruby.
 void appendRubyPart(std::string& out, std::string_view text) {
-    for (char c : text) {
-        if (endsScriptLine(c)) continue;
-        if (isHalfWidthMark(c)) appendFullWidth(out, c);
-        else out.push_back(c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A run of bytes of multibyte characters goes on as it stands.
+            const std::size_t end = common::highByteRunEnd(text, i + 1);
+            out.append(text, i, end - i);
+            i = end - 1;
+        } else if (isHalfWidthMark(c)) {
+            appendFullWidth(out, c);
+        } else if (!endsScriptLine(c)) {
+            out.push_back(c);
+        }
     }
 }
 
@@ -490,11 +535,11 @@ void TB2NSVisitor::appendLiteral(std::string& out, std::string_view text, bool o
     bool afterBreak = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (lineHead_ == LineHead::halfWidth && halfWidthOpen_ && !afterBreak && showsItselfInHalfWidthText(c)) {
+        if (lineHead_ == LineHead::halfWidth && halfWidthOpen_ && !afterBreak &&
+            standsInHalfWidthText[static_cast<unsigned char>(c)]) {
             // Inside open half-width text, a run of marks that show as
-            // themselves is written as it stands.
-            std::size_t end = i + 1;
-            while (end < text.size() && showsItselfInHalfWidthText(text[end])) ++end;
+            // themselves and of multibyte characters is written as it stands.
+            const std::size_t end = standingRunEnd(text, i + 1);
             out.append(text, i, end - i);
             i = end - 1;
             continue;

@@ -124,6 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"NopAfterOtherText", "y<tb_nop>x&lt;z</tb_nop>", "Text(y); tb_nop(x<z)"},
         CommandsCase{"EmptyNopIsAppended", "z<tb_nop />", "Text(z); tb_nop()"},
         CommandsCase{"NopWithMarkupKeepsTexts", "<tb_nop>a<b>c</b></tb_nop>", "Text(a); Text(c); tb_nop(a<b>c</b>)"},
+        // A Text equal to the comment's, before it, is no part of the comment.
+        CommandsCase{"NopAfterTheSameText", "x<tb_nop>x</tb_nop>", "Text(x); tb_nop(x)"},
+        CommandsCase{"NopAfterTheSameTextInAnElement", "<b>x</b><tb_nop>x</tb_nop>", "Text(x); tb_nop(x)"},
+        CommandsCase{"NopWithBlankLinesBeforeItsText", "<br />\n\n<tb_nop>\n\n x</tb_nop>", "br; Blank; Blank; tb_nop(\\n\\n x)"},
+        CommandsCase{"NopInsideANop", "<tb_nop>a<tb_nop>b</tb_nop>c</tb_nop>", "Text(a); tb_nop(b); Text(c)"},
+        CommandsCase{"NopEndTagWithSpace", "y<tb_nop>y</tb_nop >", "Text(y); tb_nop(y)"},
+        // A reference right after the comment's leading white space adds to it.
+        CommandsCase{"NopReferenceAfterBlankLines", "<br />\n<tb_nop>\n&#10;\nx&amp;</tb_nop>",
+                     "br; Blank; Blank; tb_nop(\\n\\n\\nx&)"},
+        CommandsCase{"NopOfReferencesToSpace", "y<tb_nop>&#32;&#10;</tb_nop>", "Text(y); tb_nop( \\n)"},
+        CommandsCase{"NopTextBeforeAnotherEndTag", "<tb_nop><b>x</b></tb_nop>", "Text(x); tb_nop(<b>x</b>)"},
         CommandsCase{"UnknownElementPassedThrough", "<b>bold</b>", "Text(bold)"},
         CommandsCase{"CommandInsideUnknownElement", "<span class=\"x\"><img src=\"a\" /></span>", "img src=\"a\""},
         CommandsCase{"LinkInContentsKeepsItsText", "<a href=\"#x\" cond=\"s\">go</a>", "Text(go); a cond=\"s\" href=\"#x\" (go)"},
@@ -328,6 +339,11 @@ TEST(ReadDocument, HandsLinksOverAsTheyCome) {
          "link a href=\"#x\" (X); nav[]; link a href=\"#y\" (Y); nav[]"},
         {"<p>a<nav><a href=\"#x\">X</a></nav></p><a href=\"#y\">Y</a>",
          "Text(a); link a href=\"#x\" (X); nav[]; Text(Y); a href=\"#y\" (Y)"},
+        // Links one after another are each themselves, whatever came before.
+        {"<nav><a href=\"#x\" cond=\"c\">a text longer than sixteen</a><a href=\"#y\" /><a title=\"t\">Z</a>"
+         "</nav>",
+         "link a cond=\"c\" href=\"#x\" (a text longer than sixteen); link a href=\"#y\" (); "
+         "link a title=\"t\" (Z); nav[]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -420,6 +436,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "text=\"x\" /></p><p><tb_let name=\"a\" text=\"2\" /><p><br id=\"in\" /></p></p>"
                        "<tb_let text=\"3\" />"},
         HandedOverCase{"CommentReplacesText", "<br id=\"a\" />x<tb_nop>x</tb_nop><br id=\"b\" />y<br />"},
+        HandedOverCase{"TextsOfEveryLength",
+                       "a text longer than a short string<br />b<br />\n  another text longer than sixteen<br />"
+                       "&lt;c&gt;<br />dd<tb_nop>dd</tb_nop>d<br /><b>e</b>f"},
+        HandedOverCase{"CommentsInARow",
+                       "<tb_nop>a comment longer than sixteen</tb_nop><tb_nop>b</tb_nop><tb_nop />x<tb_nop>c&amp;"
+                       "</tb_nop>\n<tb_nop>x</tb_nop>"},
+        HandedOverCase{"LinksInARow",
+                       "<a href=\"#a\" cond=\"save:i0 == 1\">first link text</a><a href=\"#b\" />"
+                       "<a href=\"#c\">c</a><nav><h1>Q</h1><a href=\"#d\" title=\"t\">a link text longer "
+                       "than sixteen</a><a href=\"#e\" /><a href=\"#f\">f</a></nav><a cond=\"x\" />"},
         HandedOverCase{"RubiesAndLinks",
                        "<ruby><rb>a</rb><rt>b</rt></ruby>\n<br /><a href=\"#x\">go</a><br id=\"z\" />"
                        "<nav><a href=\"#y\">Y</a></nav><br />"}),

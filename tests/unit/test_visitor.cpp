@@ -207,6 +207,7 @@ const EmissionCase emissionCases[] = {
     {"RubyJoinsText", {text("a"), ruby("漢字", "かんじ"), text("b")},
      {"`a`(" + sjisKanji + "/" + sjisKanjiReading + ")`b"}},
     {"RubyFirst", {ruby("x", "y")}, {"(\x82\x98/\x82\x99)"}},
+    {"RubyPartsMixed", {ruby("漢\n字a", "か/ん")}, {"(" + sjisKanji + "\x82\x81/\x82\xA9\x81\x5E\x82\xF1)"}},
     {"LabelEndsText", {text("a"), br({{"id", "x"}}), text("b")}, {"`a", "*x", "`b"}},
     {"BreakEndsText", {text("a"), br({}), text("b")}, {"`a", "`b"}},
     {"CommentEndsText", {text("a"), nop("メモ"), text("b")}, {"`a", ";" + sjisMemo, "`b"}},
@@ -245,6 +246,12 @@ const EmissionCase emissionCases[] = {
     // A NUL continues the text without the blanks after it, inside a run of
     // marks that show as themselves as much as anywhere.
     {"HalfWidthNulDropsTheBlanksAfterIt", {text(std::string_view("ab \0 \t c d\0e", 12))}, {"`ab c de"}},
+    // Multibyte characters inside half-width text are written as they stand,
+    // and the marks right after them are still looked at.
+    {"HalfWidthMixedWithMultibyte", {text("ba ghあ tあ?あ!w5/ああああlong@")},
+     {"`ba gh" + sjisA + " t" + sjisA + "\x81\x48" + sjisA + "\x81\x49w5\x81\x5E" + sjisA + sjisA + sjisA + sjisA +
+      "long\x81\x97"}},
+    {"HalfWidthMultibyteBeforeNul", {text(std::string_view("abあ\0  c", 9))}, {"`ab" + sjisA + "c"}},
     {"HalfWidthControlsFullWidth", {text("a@b\\c`d/e/")},
      {"`a\x81\x97" "b\x81\x5F" "c\x81\x4D" "d\x81\x5E" "e\x81\x5E"}},
     {"HalfWidthTextControlsFullWidth", {text("Hi!w500 !d !sd!x #ffffff #12 !")},
