@@ -1,13 +1,13 @@
 #include "sceneport/statements.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,44 +81,64 @@ void selectStatement(TokenStream& stream, ForwardRun&, LineOutput& result) {
     });
 }
 
-// Every word of a line is looked up, and command words are short: their
-// length and first and last bytes tell the table's words apart well enough,
-// where a hash of every byte would cost more than the comparison it spares.
-struct CommandWordHash {
-    std::size_t operator()(std::string_view word) const {
-        if (word.empty()) return 0;
-        const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
-        return word.size() ^ (byte(word.front()) << 8) ^ (byte(word.back()) << 16);
-    }
+// A command word and its handler.
+struct StatementWord {
+    std::string_view word;
+    Statement handler = nullptr;
 };
 
 // Command words are compared with letter case significant.
-const std::unordered_map<std::string_view, Statement, CommandWordHash>& statements() {
-    static const std::unordered_map<std::string_view, Statement, CommandWordHash> table = {
-        {"bg", one<convertBg>},
-        {"ld", one<convertLd>},
-        {"cl", clStatement},
-        {"bgm", one<convertBgm>},
-        {"bgmstop", plain<talebook::TBStopbgm>},
-        {"wave", one<convertWave>},
-        {"waveloop", one<convertWaveloop>},
-        {"dwave", one<convertDwave>},
-        {"dwaveloop", one<convertDwaveloop>},
-        {"stop", plain<talebook::TBStopAllse>},
-        {"movie", one<convertMovie>},
-        {"wait", one<convertWait>},
-        {"end", plain<talebook::TBClose>},
-        {"mov", oneMutable<convertMov>},
-        {"inc", oneMutable<convertInc>},
-        {"dec", oneMutable<convertDec>},
-        {"if", oneMutable<convertIf>},
-        {"goto", gotoStatement},
-        {"tablegoto", tablegotoStatement},
-        {"select", selectStatement},
-        {"input", oneMutable<convertInput>},
-        {"caption", oneMutable<convertCaption>},
-    };
-    return table;
+constexpr StatementWord statementWords[] = {
+    {"bg", one<convertBg>},
+    {"ld", one<convertLd>},
+    {"cl", clStatement},
+    {"bgm", one<convertBgm>},
+    {"bgmstop", plain<talebook::TBStopbgm>},
+    {"wave", one<convertWave>},
+    {"waveloop", one<convertWaveloop>},
+    {"dwave", one<convertDwave>},
+    {"dwaveloop", one<convertDwaveloop>},
+    {"stop", plain<talebook::TBStopAllse>},
+    {"movie", one<convertMovie>},
+    {"wait", one<convertWait>},
+    {"end", plain<talebook::TBClose>},
+    {"mov", oneMutable<convertMov>},
+    {"inc", oneMutable<convertInc>},
+    {"dec", oneMutable<convertDec>},
+    {"if", oneMutable<convertIf>},
+    {"goto", gotoStatement},
+    {"tablegoto", tablegotoStatement},
+    {"select", selectStatement},
+    {"input", oneMutable<convertInput>},
+    {"caption", oneMutable<convertCaption>},
+};
+
+// Every word of a line is looked up, and command words are short: their
+// length and first and last bytes tell the table's words apart, each in a
+// slot of its own, so that a word is found by one comparison.
+constexpr std::size_t statementSlotCount = 64;
+
+constexpr std::size_t statementSlot(std::string_view word) {
+    const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
+    return (word.size() * 4 + byte(word.front()) + byte(word.back()) * 6) % statementSlotCount;
+}
+
+// Two words in one slot stop the compilation here.
+constexpr auto statementSlots = [] {
+    std::array<StatementWord, statementSlotCount> slots{};
+    for (const StatementWord& entry : statementWords) {
+        StatementWord& slot = slots[statementSlot(entry.word)];
+        if (slot.handler) throw "two command words share a slot";
+        slot = entry;
+    }
+    return slots;
+}();
+
+// The handler of a command word; null for any other word.
+Statement findStatement(std::string_view word) {
+    if (word.empty()) return nullptr;
+    const StatementWord& slot = statementSlots[statementSlot(word)];
+    return slot.word == word ? slot.handler : nullptr;
 }
 
 // Statements of a command word with a handler whose parameters ask for what
@@ -257,9 +277,8 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         const std::size_t position = stream.position();
         const Token token = stream.next();
         if (token.type == TokenType::symbol) {
-            const auto& table = statements();
-            auto it = table.find(token.text);
-            if (it == table.end()) {
+            const Statement statement = findStatement(token.text);
+            if (!statement) {
                 // "notif" runs the rest of its line when its condition fails,
                 // which the document cannot say: the rest is left out as after
                 // a condition whose command is no jump.
@@ -278,7 +297,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
                 skipParameters(stream);
                 continue;
             }
-            it->second(stream, run, output);
+            statement(stream, run, output);
             if (token.text == "if") {
                 // A condition whose command is no jump gives a tb_nop, and
                 // its command word is left out already.
