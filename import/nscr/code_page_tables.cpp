@@ -135,6 +135,15 @@ public:
         return done;
     }
 
+    // The room is there already: the whole text is one block.
+    std::size_t appendAt(char*& out, std::string_view text) override {
+        const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = begin + text.size();
+        const auto* in = begin;
+        decodeBlock(in, end, end, out);
+        return static_cast<std::size_t>(in - begin);
+    }
+
 private:
     static constexpr std::size_t pieceBytes = 4096;
 
@@ -434,6 +443,14 @@ private:
 };
 
 }  // namespace
+
+std::size_t CharsetConverter::Table::appendAt(char*& out, std::string_view text) {
+    std::string converted;
+    const std::size_t done = append(converted, text);
+    std::memcpy(out, converted.data(), converted.size());
+    out += converted.size();
+    return done;
+}
 
 std::unique_ptr<CharsetConverter::Table> learnTable(CharsetConverter::Direction direction, iconv_t cd) {
     return direction == CharsetConverter::Direction::fromShiftJis ? DecodeTable::create(cd) : EncodeTable::create(cd);

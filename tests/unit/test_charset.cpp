@@ -322,6 +322,44 @@ TEST(Charset, LearntDecodingOfEachTextsEnd) {
     }
 }
 
+// Decoding into storage of the caller's writes what appending gives, through
+// the system converter (a converter that has not learnt) and through the
+// learnt table alike, and stays within the room it asks for even where every
+// byte grows to three (half-width katakana, refused bytes) and the table
+// writes a whole word for each character.
+TEST(Charset, DecodingIntoStorageGivesWhatAppendingGives) {
+    std::string katakana, refused;
+    for (int i = 0; i < 1000; ++i) katakana += "\xb1";
+    for (int i = 0; i < 1000; ++i) refused += "\xff";
+    const std::string cases[] = {
+        "",
+        "plain ascii\r\n",
+        std::string("ab\0cd", 5),
+        std::string("\x82\xa0\0\x82\xa0", 5),
+        "\x82\xa0\x82\xa2 and ascii\r\n",
+        "\xb1",
+        katakana,
+        refused,
+        katakana + "\x82\xa0" + refused + "\x82",
+    };
+    nscr::CharsetConverter learnt(nscr::CharsetConverter::Direction::fromShiftJis);
+    std::string learning, ignored;
+    for (int i = 0; i < 20000; ++i) learning += "\x82\xa0";
+    learnt.append(ignored, learning);
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const std::string expected = fromShiftJis(text);
+        nscr::CharsetConverter fresh(nscr::CharsetConverter::Direction::fromShiftJis);
+        for (nscr::CharsetConverter* converter : {&fresh, &learnt}) {
+            // Storage of the exact room, so that a write past it is caught
+            // under the address sanitizer.
+            std::vector<char> room(nscr::CharsetConverter::decodedRoom(text.size()));
+            const std::size_t written = converter->decodeInto(room.data(), text);
+            EXPECT_EQ(std::string(room.data(), written), expected);
+        }
+    }
+}
+
 // The same for encoding: every character of the Basic Multilingual Plane,
 // and what the table leaves to the system converter (characters beyond it,
 // among them tag characters that it drops, and broken UTF-8) amid them.
