@@ -413,23 +413,6 @@ void LineTokens::tokenize(std::string_view line) {
     line_ = line;
 }
 
-bool isParameterType(TokenType type) {
-    switch (type) {
-    case TokenType::textRun:
-    case TokenType::comment:
-    case TokenType::textCtrl:
-    case TokenType::ruby:
-    case TokenType::bracketText:
-    case TokenType::markup:
-    case TokenType::leftBracket:
-    case TokenType::rightBracket:
-    case TokenType::otherChar:
-        return false;
-    default:
-        return true;
-    }
-}
-
 void dumpToken(std::ostream& out, const Token& token) {
     out << static_cast<int>(token.type) << ":(" << token.text.size() << "):" << token.text;
 }

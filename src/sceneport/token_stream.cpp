@@ -8,11 +8,6 @@ namespace sceneport {
 
 namespace {
 
-// A "," is a token of its own, one byte long.
-bool isSeparatorAt(const TokenStream& stream) {
-    return stream.peekType() == TokenType::otherChar && stream.rest().front() == ',';
-}
-
 // Reads one parameter at the current position into `param`; the caller has
 // already checked that a parameter-type token stands there.
 bool readOne(TokenStream& stream, const Param& param) {
@@ -26,27 +21,6 @@ bool readOne(TokenStream& stream, const Param& param) {
 
 void TokenStream::throwLineEnd() { throw ConversionError(refusal::unexpectedLineEnd); }
 
-std::optional<std::string_view> TokenStream::nextText(TokenType kind) {
-    return textAs(next(), kind);
-}
-
-bool TokenStream::hasMore() {
-    skipSpaces();
-    return hasNext() && peekType() != TokenType::comment;
-}
-
-bool TokenStream::hasValue() {
-    return hasMore() && nscr::isParameterType(peekType());
-}
-
-bool TokenStream::hasNextValue() {
-    skipSpaces();
-    if (!hasNext() || !isSeparatorAt(*this)) return false;
-    ++position_;
-    skipSpaces();
-    return hasNext() && nscr::isParameterType(peekType());
-}
-
 TokenStream& TokenStream::mark() {
     mark_ = position_;
     return *this;
@@ -57,21 +31,18 @@ void TokenStream::reset() {
     position_ = *mark_;
 }
 
-std::optional<std::string_view> TokenStream::textAs(const Token& token, TokenType kind) const {
-    if (token.type == kind) return token.text;
-    if (token.type != TokenType::symbol) return std::nullopt;
-
+std::optional<std::string_view> TokenStream::aliasText(std::string_view name, TokenType kind) const {
     // An empty lookup result means the name is not declared.
     std::string_view value;
     switch (kind) {
     case TokenType::number:
-        value = nscr::lookupNumAlias(aliases_, token.text);
+        value = nscr::lookupNumAlias(aliases_, name);
         break;
     case TokenType::stringLiteral:
-        value = nscr::lookupStrAlias(aliases_, token.text);
+        value = nscr::lookupStrAlias(aliases_, name);
         break;
     case TokenType::labelRef:
-        value = nscr::lookupStrAlias(aliases_, token.text);
+        value = nscr::lookupStrAlias(aliases_, name);
         if (!value.empty()) return nscr::unquoted(value);
         break;
     default:

@@ -55,19 +55,31 @@ public:
     Token peek() const { return tokens_.at(position_); }
     // The current token's type; hasNext must hold.
     TokenType peekType() const { return tokens_.typeAt(position_); }
+    // The parameter readers below are here, to be inlined: a statement's
+    // every parameter is read through them.
+    //
     // textAs of the current token and the kind; steps past the token either way.
-    std::optional<std::string_view> nextText(TokenType kind);
-    // Here, to be inlined, as isKind: asked after most tokens.
+    std::optional<std::string_view> nextText(TokenType kind) { return textAs(next(), kind); }
     void skipSpaces() {
         while (hasNext() && peekType() == TokenType::space) position_ = tokens_.endOf(position_);
     }
     // After skipping spaces: a token remains and it is not a comment.
-    bool hasMore();
+    bool hasMore() {
+        skipSpaces();
+        return hasNext() && peekType() != TokenType::comment;
+    }
     // hasMore and the current token is a parameter type.
-    bool hasValue();
+    bool hasValue() { return hasMore() && nscr::isParameterType(peekType()); }
     // Skips spaces; if a "," follows, steps past it and spaces and answers
     // whether a parameter-type token remains; otherwise false.
-    bool hasNextValue();
+    bool hasNextValue() {
+        skipSpaces();
+        // A "," is a token of its own, one byte long.
+        if (!hasNext() || peekType() != TokenType::otherChar || tokens_.line()[position_] != ',') return false;
+        ++position_;
+        skipSpaces();
+        return hasNext() && nscr::isParameterType(peekType());
+    }
     bool isKind(TokenType type) const { return hasNext() && peekType() == type; }
     TokenStream& mark();
     // Returns to the mark; ConversionError "Not Marked Yet!" without one.
@@ -77,7 +89,11 @@ public:
     // stringLiteral (quotes kept) or labelRef (unquoted); nothing otherwise.
     // A view of the line or of the alias tables: a handler reads it before
     // the tables change (a value is stored as a string of its own).
-    std::optional<std::string_view> textAs(const Token& token, TokenType kind) const;
+    std::optional<std::string_view> textAs(const Token& token, TokenType kind) const {
+        if (token.type == kind) return token.text;
+        if (token.type != TokenType::symbol) return std::nullopt;
+        return aliasText(token.text, kind);
+    }
 
     const nscr::Aliases& aliases() const { return aliases_; }
     // Where the current token starts in the line.
@@ -87,6 +103,8 @@ public:
 
 private:
     [[noreturn]] static void throwLineEnd();
+    // textAs of a symbol: the alias value it names.
+    std::optional<std::string_view> aliasText(std::string_view name, TokenType kind) const;
 
     const nscr::LineTokens& tokens_;
     const nscr::Aliases& aliases_;
