@@ -1,5 +1,6 @@
 #include "import/nscr/token.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -72,13 +73,12 @@ private:
     bool isLast(std::size_t pos) const { return pos + 1 == size(); }
     char at(std::size_t pos) const { return line_[pos]; }
 
-    // Leading blanks do not take a line's head away.
-    bool atHead() const { return count_ == 0 || (count_ == 1 && firstType_ == TokenType::space); }
+    bool atHead() const { return atHead_; }
 
     std::size_t emit(std::size_t begin, std::size_t end, TokenType type) {
         output_.add(line_, begin, end, type);
-        if (count_ == 0) firstType_ = type;
-        ++count_;
+        // Leading blanks do not take a line's head away (and are one token).
+        atHead_ = atHead_ && type == TokenType::space;
         afterMessageText_ |= type == TokenType::textRun || type == TokenType::ruby;
         return end;
     }
@@ -355,10 +355,9 @@ private:
 
     std::string_view line_;
     Output output_;
-    // How many tokens were emitted, and the first one's type: enough to know
-    // whether the line's head is still to come.
-    std::size_t count_ = 0;
-    TokenType firstType_ = TokenType::textRun;
+    // Only blanks stand before the position on the line: its head is still
+    // to come.
+    bool atHead_ = true;
     // The mark that began the line's half-width text, 0 on other lines.
     char mark_ = 0;
     bool halfWidthText_ = false;
@@ -404,10 +403,14 @@ void LineTokens::tokenize(std::string_view line) {
     if (codes_.capacity() > keptBytes && codes_.capacity() / 4 > line.size()) codes_ = std::vector<unsigned char>();
     // The codes end in a mark as a token's start would, and room for a word
     // of eight codes read from any offset before it (see endOf). The storage
-    // only grows here, and is cleared by one call for the line's length.
-    const std::size_t codes = line.size() + sizeof(std::uint64_t);
+    // only grows here, and is cleared for the line's length: most lines are
+    // short, and their codes are cleared by a few stores of a known size,
+    // which cost less than a call.
+    constexpr std::size_t shortLineCodes = 64;
+    const std::size_t codes = std::max(line.size() + sizeof(std::uint64_t), shortLineCodes);
     if (codes_.size() < codes) codes_.resize(codes);
-    std::memset(codes_.data(), 0, codes);
+    if (codes == shortLineCodes) std::memset(codes_.data(), 0, shortLineCodes);
+    else std::memset(codes_.data(), 0, codes);
     codes_[line.size()] = endMark;
     LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
     line_ = line;
