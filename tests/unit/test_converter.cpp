@@ -76,6 +76,14 @@ TEST(SplitLines, CutsAtCrLfAndCrLf) {
         // one kind of line end for many lines, the other far after them
         {"a\nb\nc\rd\r\ne\n", {"a", "b", "c", "d", "e"}},
         {"a\rb\rc\nd\r", {"a", "b", "c", "d"}},
+        // line ends where the blocks of sixteen bytes searched at once meet
+        {"0123456789abcde\r\nx", {"0123456789abcde", "x"}},
+        {"0123456789abcde\rx", {"0123456789abcde", "x"}},
+        {"0123456789abcd\r\r\nx", {"0123456789abcd", "", "x"}},
+        {"0123456789abcdef\r\n", {"0123456789abcdef"}},
+        {"0123456789abcde\n0123456789abcde\r\n0123456789abcdef\n",
+         {"0123456789abcde", "0123456789abcde", "0123456789abcdef"}},
+        {"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\r\n\r", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const auto& [text, expected] : cases) {
         const auto lines = splitLines(text);
