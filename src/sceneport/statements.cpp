@@ -134,11 +134,15 @@ constexpr auto statementSlots = [] {
     return slots;
 }();
 
-// The handler of a command word; null for any other word.
+// The handler of a command word; null for any other word. The few bytes of
+// a word are compared here, one by one, which costs less than a call.
 Statement findStatement(std::string_view word) {
     if (word.empty()) return nullptr;
     const StatementWord& slot = statementSlots[statementSlot(word)];
-    return slot.word == word ? slot.handler : nullptr;
+    if (slot.word.size() != word.size()) return nullptr;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (slot.word[i] != word[i]) return nullptr;
+    return slot.handler;
 }
 
 // Statements of a command word with a handler whose parameters ask for what
