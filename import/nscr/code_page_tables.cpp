@@ -208,11 +208,16 @@ private:
         const unsigned char* const pairsEnd = std::min(blockEnd, end - 1);
         bool known = true;
         while (in < pairsEnd) {
-            if (*in < 0x80) {
+            // The byte and the one after it, read once for the test of the
+            // first and the pair's place (a table is made only where the
+            // first byte is the low one).
+            std::uint16_t two;
+            std::memcpy(&two, in, sizeof two);
+            if ((two & 0x80) == 0) {
                 copyAscii(in, blockEnd, o);
                 continue;
             }
-            std::uint32_t e = pairs[pairIndexAt(in)];
+            std::uint32_t e = pairs[static_cast<std::uint16_t>(two << 8 | two >> 8) & 0x7FFF];
             // One test on the way of a known entry: an entry below 2 is a
             // pair not met yet or one the system converter decodes.
             if (e <= systemDecodes) {
@@ -249,12 +254,6 @@ private:
     static constexpr std::size_t pairCount = std::size_t{128} << 8;
     static std::size_t pairIndex(unsigned char first, unsigned char second) {
         return static_cast<std::size_t>(first & 0x7F) << 8 | second;
-    }
-    // The same for the two bytes at `at`, read as one word and turned.
-    static std::size_t pairIndexAt(const unsigned char* at) {
-        std::uint16_t two;
-        std::memcpy(&two, at, sizeof two);
-        return static_cast<std::uint16_t>(two << 8 | two >> 8) & 0x7FFF;
     }
     // A pair not met yet, as the table starts: no entry has bytes but stands
     // for none.
