@@ -507,6 +507,37 @@ TEST(LargeScript, GivesTheCommandsOfEachCopy) {
     }
 }
 
+// The decoded text of a piece is written over the last piece's in storage
+// kept for the run, which a long piece grows and the pieces after it, short
+// again, make anew: the copies after a line longer than many pieces give
+// the commands of a single copy, as do those before it.
+TEST(LargeScript, PiecesAfterALongLineGiveTheirOwnCommands) {
+    const auto [settings, exampleBody] = exampleParts();
+    const std::string copy = "\r\n" + exampleBody;
+    const ForwardResult single = convertScriptToDocument(Options{}, settings + copy);
+    ASSERT_TRUE(single.outcome.converted()) << consoleReport(single.outcome);
+    const std::string one = testing::describe(single.document.commands);
+
+    std::string longLine;
+    while (longLine.size() < (std::size_t{3} << 20)) longLine += "\xb1\x82\xa0";  // ｱあ
+    const ForwardResult alone = convertScriptToDocument(Options{}, settings + "\r\n" + longLine + "\r\n");
+    ASSERT_TRUE(alone.outcome.converted()) << consoleReport(alone.outcome);
+    const std::string lineCommands = testing::describe(alone.document.commands);
+
+    std::string script = settings;
+    std::string copies, expected;
+    const int count = static_cast<int>((std::size_t{600} << 10) / copy.size());
+    for (int i = 0; i < count; ++i) {
+        copies += copy;
+        expected += (i ? " " : "") + one;
+    }
+    script += copies + "\r\n" + longLine + "\r\n" + copies;
+    expected += " " + lineCommands + " " + expected;
+    const ForwardResult many = convertScriptToDocument(Options{}, script);
+    ASSERT_TRUE(many.outcome.converted()) << consoleReport(many.outcome);
+    EXPECT_TRUE(testing::describe(many.document.commands) == expected);
+}
+
 // The program run on a script, so that the document is written or printed by
 // the entry that owns both ends: the script is the input 00.txt beside it.
 class ConvertScript : public ::testing::Test {
