@@ -62,10 +62,7 @@ public:
 
     void run() {
         std::size_t pos = 0;
-        while (pos < line_.size()) {
-            if (halfWidthText_) pos = halfWidthStep(pos);
-            else pos = step(pos);
-        }
+        while (pos < line_.size()) pos = step(pos);
     }
 
 private:
@@ -154,6 +151,14 @@ private:
         return 0;
     }
 
+    // Half-width text from `pos`, which a mark began, up to the next mark
+    // or the line's end; where it ends. Its tokens are read here, so that
+    // the tokens of other text need not be asked which text they are in.
+    std::size_t halfWidthRun(std::size_t pos) {
+        while (halfWidthText_ && pos < size()) pos = halfWidthStep(pos);
+        return pos;
+    }
+
     std::size_t halfWidthStep(std::size_t pos) {
         if (const std::size_t end = halfWidthStop(pos)) return end;
         std::size_t end = pos + 1;
@@ -190,7 +195,7 @@ private:
         case '^':
             if (c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_))) {
                 mark_ = c;
-                return textModeMark(pos);
+                return halfWidthRun(textModeMark(pos));
             }
             break;
         case '>':
@@ -199,7 +204,7 @@ private:
             // later ">" is a mark of the text.
             if (mark_ == 0 && atHead()) {
                 mark_ = c;
-                return textModeMark(pos);
+                return halfWidthRun(textModeMark(pos));
             }
             break;
         case ' ':
