@@ -15,13 +15,20 @@ namespace nscr {
 namespace {
 
 // ASCII is the same in both encodings: the run of it at `in` passes
-// unchanged, eight bytes at a time where it can.
+// unchanged, eight bytes at a time where it can. A word that the run ends in
+// is copied whole too (what follows the run in it is written over next),
+// and the run's end found in it: its bytes are not copied one by one. The
+// output has room for that, as for three bytes for each byte of input.
 inline void copyAscii(const unsigned char*& in, const unsigned char* end, char*& o) {
-    std::uint64_t word;
-    while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+    for (std::uint64_t word; end - in >= 8; in += 8, o += 8) {
+        std::memcpy(&word, in, 8);
         std::memcpy(o, &word, 8);
-        o += 8;
-        in += 8;
+        if (const std::uint64_t high = word & 0x8080808080808080u) {
+            const auto ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            in += ascii;
+            o += ascii;
+            return;
+        }
     }
     while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
 }
