@@ -103,8 +103,10 @@ public:
             i += sizeof word;
         }
     }
+    // Made from the line's storage directly: `begin` is a token's start, so
+    // the check substr makes would never fail.
     Token at(std::size_t begin) const {
-        return Token{line_.substr(begin, endOf(begin) - begin), typeAt(begin)};
+        return Token{std::string_view(line_.data() + begin, endOf(begin) - begin), typeAt(begin)};
     }
 
 private:
