@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,7 +115,8 @@ constexpr StatementWord statementWords[] = {
     {"caption", oneMutable<convertCaption>},
 };
 
-// Every word of a line is looked up, and command words are short: their
+// Every word of a line is looked up, and command words are short (at most
+// sixteen bytes, which the comparison below relies on): their
 // length and first and last bytes tell the table's words apart, each in a
 // slot of its own, so that a word is found by one comparison.
 constexpr std::size_t statementSlotCount = 64;
@@ -123,25 +126,45 @@ constexpr std::size_t statementSlot(std::string_view word) {
     return (word.size() * 4 + byte(word.front()) + byte(word.back()) * 6) % statementSlotCount;
 }
 
-// Two words in one slot stop the compilation here.
+// Two words in one slot, or a word too long, stop the compilation here.
 constexpr auto statementSlots = [] {
     std::array<StatementWord, statementSlotCount> slots{};
     for (const StatementWord& entry : statementWords) {
         StatementWord& slot = slots[statementSlot(entry.word)];
         if (slot.handler) throw "two command words share a slot";
+        if (entry.word.size() > 16) throw "a command word too long to be compared in two pieces";
         slot = entry;
     }
     return slots;
 }();
 
-// The handler of a command word; null for any other word. The few bytes of
-// a word are compared here, one by one, which costs less than a call.
+// Whether two words of the same length, from 1 to 16 bytes, are the same:
+// each is read as two pieces of a size that fits it, from its start and
+// from its end (which overlap where it is shorter than both), so that every
+// byte is compared without a loop or a call.
+template <typename Piece>
+bool samePieces(const char* a, const char* b, std::size_t size) {
+    Piece a1, a2, b1, b2;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&a2, a + size - sizeof a2, sizeof a2);
+    std::memcpy(&b2, b + size - sizeof b2, sizeof b2);
+    return a1 == b1 && a2 == b2;
+}
+
+bool sameShortWord(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size >= 8) return samePieces<std::uint64_t>(a.data(), b.data(), size);
+    if (size >= 4) return samePieces<std::uint32_t>(a.data(), b.data(), size);
+    if (size >= 2) return samePieces<std::uint16_t>(a.data(), b.data(), size);
+    return a.front() == b.front();
+}
+
+// The handler of a command word; null for any other word.
 Statement findStatement(std::string_view word) {
     if (word.empty()) return nullptr;
     const StatementWord& slot = statementSlots[statementSlot(word)];
-    if (slot.word.size() != word.size()) return nullptr;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (slot.word[i] != word[i]) return nullptr;
+    if (slot.word.size() != word.size() || !sameShortWord(slot.word, word)) return nullptr;
     return slot.handler;
 }
 

@@ -208,6 +208,11 @@ TEST(Statements, UnconvertedCommandsLeaveNothingBehind) {
         {"*define\nstralias white,\"w.png\"\ngame\n*start\nbg white,1", "img[id=bg src=w.png]"},
         // A caption held in a variable is known only when the script runs.
         {header + "caption $0:caption \"c\"", "TBNop(c)"},
+        // Words of a command word's length and first and last bytes, short
+        // and long, are no command either.
+        {header + "bxm \"m.mid\":eed:ixput $0:sxlect \"A\",*a:caxtion \"c\":waveleop \"s.wav\":dwaveloxp 2,\"v.wav\"",
+         ""},
+        {header + "tablegotx %0,*a:tablegoto %0,*a", "A[cond=save:i0 == 0 href=#a]()"},
     });
 }
 
