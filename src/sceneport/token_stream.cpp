@@ -6,19 +6,6 @@
 
 namespace sceneport {
 
-namespace {
-
-// Reads one parameter at the current position into `param`; the caller has
-// already checked that a parameter-type token stands there.
-bool readOne(TokenStream& stream, const Param& param) {
-    const std::optional<std::string_view> text = stream.nextText(param.kind);
-    if (!text) return false;
-    *param.out = *text;
-    return true;
-}
-
-}  // namespace
-
 void TokenStream::throwLineEnd() { throw ConversionError(refusal::unexpectedLineEnd); }
 
 TokenStream& TokenStream::mark() {
@@ -52,19 +39,9 @@ std::optional<std::string_view> TokenStream::aliasText(std::string_view name, To
     return value;
 }
 
-bool readParams(TokenStream& stream, std::initializer_list<Param> params) {
-    bool first = true;
-    for (const Param& param : params) {
-        bool present = first ? stream.hasValue() : stream.hasNextValue();
-        first = false;
-        if (!present || !readOne(stream, param)) return false;
-    }
-    return true;
-}
-
 bool readParamList(TokenStream& stream, Param first, TokenType restKind,
                    std::vector<std::string_view>& rest) {
-    if (!stream.hasValue() || !readOne(stream, first)) return false;
+    if (!stream.hasValue() || !readParam(stream, first)) return false;
     while (stream.hasNextValue()) {
         const std::optional<std::string_view> text = stream.nextText(restKind);
         if (!text) return false;

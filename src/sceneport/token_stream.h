@@ -119,9 +119,29 @@ struct Param {
     std::string_view* out;
 };
 
+// Reads one parameter at the current position into `param`; false when its
+// token is not of the kind asked for (nor an alias of it). The caller has
+// already checked that a parameter-type token stands there.
+inline bool readParam(TokenStream& stream, const Param& param) {
+    const std::optional<std::string_view> text = stream.nextText(param.kind);
+    if (!text) return false;
+    *param.out = *text;
+    return true;
+}
+
 // Reads comma-separated parameters; false at the first one that is missing or
-// of the wrong kind (earlier outputs keep their texts).
-bool readParams(TokenStream& stream, std::initializer_list<Param> params);
+// of the wrong kind (earlier outputs keep their texts). Here, to be inlined
+// where the list is known: a statement's parameters are read in a row, with
+// no loop over a list.
+inline bool readParams(TokenStream& stream, std::initializer_list<Param> params) {
+    bool first = true;
+    for (const Param& param : params) {
+        const bool present = first ? stream.hasValue() : stream.hasNextValue();
+        first = false;
+        if (!present || !readParam(stream, param)) return false;
+    }
+    return true;
+}
 
 // Reads one parameter of the first kind, then every further ","-separated one
 // of the second kind; true when no read failed and the list is not empty.
