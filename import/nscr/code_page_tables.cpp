@@ -78,8 +78,8 @@ bool keepsAscii(iconv_t cd) {
 //
 // An entry holds up to three UTF-8 bytes in memory order and their count,
 // from 1, in bits 28-31; a pair that the system converter treats otherwise is
-// 0 and goes to it. (A byte the system converter decodes to nothing leaves
-// the whole text to it.)
+// marked as such and goes to it. (A byte the system converter decodes to
+// nothing leaves the whole text to it.)
 //
 // Every byte of 0x80 and above is looked up with the byte after it, in a
 // table of all such pairs: the entry of a byte that decodes on its own (or
@@ -298,9 +298,9 @@ private:
 
     iconv_t cd_;  // the converter's, for learning
     std::array<std::uint32_t, 256> singles_{};
-    // Made by calloc, whose storage of this size is untouched memory that
-    // reads as zeros: only the rows of the first bytes a text meets are
-    // ever written, where zeros written at once would take all of it.
+    // Made by calloc: storage this large comes as fresh pages that read as
+    // zeros, so that only the rows of the first bytes a text meets are ever
+    // touched, where zeros written at once would touch all of it.
     std::unique_ptr<std::uint32_t[], FreeStorage> pairs_;
 };
 
