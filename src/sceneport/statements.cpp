@@ -116,9 +116,9 @@ constexpr StatementWord statementWords[] = {
 };
 
 // Every word of a line is looked up, and command words are short (at most
-// sixteen bytes, which the comparison below relies on): their
-// length and first and last bytes tell the table's words apart, each in a
-// slot of its own, so that a word is found by one comparison.
+// sixteen bytes, which the comparison below relies on): their length and
+// first and last bytes tell the table's words apart, each in a slot of its
+// own, so that a word is found by one comparison.
 constexpr std::size_t statementSlotCount = 64;
 
 constexpr std::size_t statementSlot(std::string_view word) {
