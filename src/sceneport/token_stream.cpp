@@ -8,15 +8,7 @@ namespace sceneport {
 
 void TokenStream::throwLineEnd() { throw ConversionError(refusal::unexpectedLineEnd); }
 
-TokenStream& TokenStream::mark() {
-    mark_ = position_;
-    return *this;
-}
-
-void TokenStream::reset() {
-    if (!mark_) throw ConversionError("Not Marked Yet!");
-    position_ = *mark_;
-}
+void TokenStream::throwNotMarked() { throw ConversionError("Not Marked Yet!"); }
 
 std::optional<std::string_view> TokenStream::aliasText(std::string_view name, TokenType kind) const {
     // An empty lookup result means the name is not declared.

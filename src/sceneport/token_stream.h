@@ -81,9 +81,15 @@ public:
         return hasNext() && nscr::isParameterType(peekType());
     }
     bool isKind(TokenType type) const { return hasNext() && peekType() == type; }
-    TokenStream& mark();
+    TokenStream& mark() {
+        mark_ = position_;
+        return *this;
+    }
     // Returns to the mark; ConversionError "Not Marked Yet!" without one.
-    void reset();
+    void reset() {
+        if (!mark_) throwNotMarked();
+        position_ = *mark_;
+    }
 
     // The token text, or an alias value for a symbol asked for as number,
     // stringLiteral (quotes kept) or labelRef (unquoted); nothing otherwise.
@@ -103,6 +109,7 @@ public:
 
 private:
     [[noreturn]] static void throwLineEnd();
+    [[noreturn]] static void throwNotMarked();
     // textAs of a symbol: the alias value it names.
     std::optional<std::string_view> aliasText(std::string_view name, TokenType kind) const;
 
