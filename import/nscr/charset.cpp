@@ -213,7 +213,7 @@ std::size_t writeWellFormedUtf8(char* out, std::string_view text) {
 
 void appendWellFormedUtf8(std::string& out, std::string_view text) {
     const std::size_t used = out.size();
-    out.resize(used + CharsetConverter::decodedRoom(text.size()));
+    out.resize(used + CharsetConverter::roomFor(text.size()));
     out.resize(used + writeWellFormedUtf8(out.data() + used, text));
 }
 
@@ -268,19 +268,12 @@ void CharsetConverter::append(std::string& out, std::string_view text) {
     defaulted_ += appendConverted(static_cast<iconv_t>(handle()), out, text, encoding);
 }
 
-std::size_t CharsetConverter::decodeInto(char* out, std::string_view text) {
+std::size_t CharsetConverter::appendAt(char* out, std::string_view text) {
     char* o = out;
     const auto copy = [&o](std::string_view bytes) {
         if (!bytes.empty()) std::memcpy(o, bytes.data(), bytes.size());
         o += bytes.size();
     };
-    if (direction_ != Direction::fromShiftJis) {
-        // Encoding never writes more than decodedRoom allows either.
-        std::string converted;
-        append(converted, text);
-        copy(converted);
-        return converted.size();
-    }
     if (passesUnchanged(text)) {
         copy(text);
         return text.size();
@@ -297,7 +290,11 @@ std::size_t CharsetConverter::decodeInto(char* out, std::string_view text) {
     if (table_) text.remove_prefix(table_->appendAt(o, text));
     if (!text.empty()) {
         std::string rest;
-        appendConverted(static_cast<iconv_t>(handle()), rest, text, decoding);
+        if (direction_ == Direction::fromShiftJis) {
+            appendConverted(static_cast<iconv_t>(handle()), rest, text, decoding);
+        } else {
+            defaulted_ += appendConverted(static_cast<iconv_t>(handle()), rest, text, encoding);
+        }
         copy(rest);
     }
     return static_cast<std::size_t>(o - out);

@@ -26,15 +26,15 @@ void LineReader::readPiece() {
     // the next pieces too; a long piece's is given back once the pieces are
     // short again, so that it is not held while the long line's commands
     // are written.
-    const std::size_t room = nscr::CharsetConverter::decodedRoom(piece.size());
-    const bool longRoom = textRoom_ > nscr::CharsetConverter::decodedRoom(4 * pieceBytes) && textRoom_ / 4 > room;
+    const std::size_t room = nscr::CharsetConverter::roomFor(piece.size());
+    const bool longRoom = textRoom_ > nscr::CharsetConverter::roomFor(4 * pieceBytes) && textRoom_ / 4 > room;
     if (room > textRoom_ || longRoom) {
-        textRoom_ = nscr::CharsetConverter::decodedRoom(std::max(piece.size(), pieceBytes) + pieceBytes / 4);
+        textRoom_ = nscr::CharsetConverter::roomFor(std::max(piece.size(), pieceBytes) + pieceBytes / 4);
         text_.reset();
         text_ = std::make_unique_for_overwrite<char[]>(textRoom_);
     }
     const std::size_t decoded = encoding_ == ScriptEncoding::utf8 ? nscr::writeWellFormedUtf8(text_.get(), piece)
-                                                                  : decoder_.decodeInto(text_.get(), piece);
+                                                                  : decoder_.appendAt(text_.get(), piece);
     splitInto(std::string_view(text_.get(), decoded), lines_);
     index_ = 0;
 }

@@ -322,12 +322,13 @@ TEST(Charset, LearntDecodingOfEachTextsEnd) {
     }
 }
 
-// Decoding into storage of the caller's writes what appending gives, through
-// the system converter (a converter that has not learnt) and through the
-// learnt table alike, and stays within the room it asks for even where every
-// byte grows to three (half-width katakana, refused bytes) and the table
-// writes a whole word for each character.
-TEST(Charset, DecodingIntoStorageGivesWhatAppendingGives) {
+// Converting into storage of the caller's writes what appending gives,
+// decoding through the system converter (a converter that has not learnt)
+// and through the learnt table alike, and encoding; and it stays within the
+// room it asks for even where every byte grows to three (half-width
+// katakana, refused bytes) and the table writes a whole word for each
+// character.
+TEST(Charset, ConvertingIntoStorageGivesWhatAppendingGives) {
     std::string katakana, refused;
     for (int i = 0; i < 1000; ++i) katakana += "\xb1";
     for (int i = 0; i < 1000; ++i) refused += "\xff";
@@ -346,17 +347,27 @@ TEST(Charset, DecodingIntoStorageGivesWhatAppendingGives) {
     std::string learning, ignored;
     for (int i = 0; i < 20000; ++i) learning += "\x82\xa0";
     learnt.append(ignored, learning);
+    const auto convertedAt = [](nscr::CharsetConverter& converter, const std::string& text) {
+        // Storage of the exact room, so that a write past it is caught
+        // under the address sanitizer.
+        std::vector<char> room(nscr::CharsetConverter::roomFor(text.size()));
+        return std::string(room.data(), converter.appendAt(room.data(), text));
+    };
     for (const std::string& text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        const std::string expected = fromShiftJis(text);
         nscr::CharsetConverter fresh(nscr::CharsetConverter::Direction::fromShiftJis);
-        for (nscr::CharsetConverter* converter : {&fresh, &learnt}) {
-            // Storage of the exact room, so that a write past it is caught
-            // under the address sanitizer.
-            std::vector<char> room(nscr::CharsetConverter::decodedRoom(text.size()));
-            const std::size_t written = converter->decodeInto(room.data(), text);
-            EXPECT_EQ(std::string(room.data(), written), expected);
-        }
+        EXPECT_EQ(convertedAt(fresh, text), fromShiftJis(text));
+        EXPECT_EQ(convertedAt(learnt, text), fromShiftJis(text));
+    }
+    nscr::CharsetConverter learntEncoder(nscr::CharsetConverter::Direction::toShiftJis);
+    std::string warm;
+    while (warm.size() < (std::size_t{64} << 10)) warm += "日本語のテキスト。\n";
+    learntEncoder.append(ignored, warm);
+    for (const std::string text : {"", "ascii", "日本語と\xff壊れた\xE3\x81", "\xff\xfe\xfd"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        nscr::CharsetConverter encoder(nscr::CharsetConverter::Direction::toShiftJis);
+        EXPECT_EQ(convertedAt(encoder, text), toShiftJis(text));
+        EXPECT_EQ(convertedAt(learntEncoder, text), toShiftJis(text));
     }
 }
 
