@@ -191,19 +191,30 @@ std::string fromShiftJis(std::string_view bytes) {
     return text;
 }
 
-void appendWellFormedUtf8(std::string& out, std::string_view text) {
+std::size_t writeWellFormedUtf8(char* out, std::string_view text) {
     text = untilNul(text);
+    char* o = out;
+    const auto copy = [&o](std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(o, bytes.data(), bytes.size());
+        o += bytes.size();
+    };
     while (!text.empty()) {
         // Runs of ASCII are copied whole.
-        std::size_t ascii = 0;
-        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-        out.append(text.substr(0, ascii));
+        const std::size_t ascii = common::asciiRunEnd(text, 0);
+        copy(text.substr(0, ascii));
         text.remove_prefix(ascii);
         if (text.empty()) break;
         const std::size_t length = utf8SequenceLength(text);
-        out.append(length ? text.substr(0, length) : replacementChar);
+        copy(length ? text.substr(0, length) : replacementChar);
         text.remove_prefix(length ? length : 1);
     }
+    return static_cast<std::size_t>(o - out);
+}
+
+void appendWellFormedUtf8(std::string& out, std::string_view text) {
+    const std::size_t used = out.size();
+    out.resize(used + CharsetConverter::roomFor(text.size()));
+    out.resize(used + writeWellFormedUtf8(out.data() + used, text));
 }
 
 std::string toShiftJis(std::string_view utf8) {
@@ -260,6 +271,38 @@ void CharsetConverter::append(std::string& out, std::string_view text) {
         return;
     }
     defaulted_ += appendConverted(static_cast<iconv_t>(handle()), out, text, encoding);
+}
+
+std::size_t CharsetConverter::appendAt(char* out, std::string_view text) {
+    char* o = out;
+    const auto copy = [&o](std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(o, bytes.data(), bytes.size());
+        o += bytes.size();
+    };
+    if (passesUnchanged(text)) {
+        copy(text);
+        return text.size();
+    }
+    text = untilNul(text);
+    if (isAscii(text)) {
+        copy(text);
+        return text.size();
+    }
+    if (!learnt_ && (unlearntBytes_ += text.size()) >= learnAfterBytes(direction_)) {
+        learnt_ = true;
+        table_ = learnTable(direction_, static_cast<iconv_t>(handle()));
+    }
+    if (table_) text.remove_prefix(table_->appendAt(o, text));
+    if (!text.empty()) {
+        std::string rest;
+        if (direction_ == Direction::fromShiftJis) {
+            appendConverted(static_cast<iconv_t>(handle()), rest, text, decoding);
+        } else {
+            defaulted_ += appendConverted(static_cast<iconv_t>(handle()), rest, text, encoding);
+        }
+        copy(rest);
+    }
+    return static_cast<std::size_t>(o - out);
 }
 
 std::size_t CharsetConverter::defaultedCharacters() const {

@@ -28,6 +28,9 @@ std::string toShiftJis(std::string_view utf8);
 // is not part of a well-formed character becomes U+FFFD, so that what follows
 // holds only well-formed text whatever the script's character set.
 void appendWellFormedUtf8(std::string& out, std::string_view text);
+// The same written at `out`, which has room for
+// CharsetConverter::roomFor(text.size()) bytes; returns how many it wrote.
+std::size_t writeWellFormedUtf8(char* out, std::string_view text);
 
 // One direction of the conversion, kept for many calls: a run that converts
 // piece by piece (line by line, or a long text in chunks) opens the system
@@ -50,6 +53,17 @@ public:
 
     // Appends the conversion of the text up to its first NUL to `out`.
     void append(std::string& out, std::string_view text);
+
+    // Conversion into storage of the caller's: the most bytes the conversion
+    // of `bytes` bytes writes (at most three per byte: decoding a half-width
+    // katakana or writing a bad byte's replacement), with room to spare for
+    // the tables' word writes.
+    static constexpr std::size_t roomFor(std::size_t bytes) { return 3 * bytes + 16; }
+    // Writes what append would append at `out`, which has room for
+    // roomFor(text.size()) bytes, and returns how many it wrote. Storage
+    // that is only written need not be cleared first, as a string's room is
+    // when it grows: decoding writes straight there.
+    std::size_t appendAt(char* out, std::string_view text);
 
     // Encoding: how many characters the code page lacks (and bytes that are
     // no UTF-8) the converter has written as the default character so far.

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <deque>
 #include <vector>
 
@@ -13,13 +15,20 @@ namespace nscr {
 namespace {
 
 // ASCII is the same in both encodings: the run of it at `in` passes
-// unchanged, eight bytes at a time where it can.
+// unchanged, eight bytes at a time where it can. A word that the run ends in
+// is copied whole too (what follows the run in it is written over next),
+// and the run's end found in it: its bytes are not copied one by one. The
+// output has room for that, as for three bytes for each byte of input.
 inline void copyAscii(const unsigned char*& in, const unsigned char* end, char*& o) {
-    std::uint64_t word;
-    while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+    for (std::uint64_t word; end - in >= 8; in += 8, o += 8) {
+        std::memcpy(&word, in, 8);
         std::memcpy(o, &word, 8);
-        o += 8;
-        in += 8;
+        if (const std::uint64_t high = word & 0x8080808080808080u) {
+            const auto ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            in += ascii;
+            o += ascii;
+            return;
+        }
     }
     while (in != end && *in < 0x80) *o++ = static_cast<char>(*in++);
 }
@@ -69,14 +78,16 @@ bool keepsAscii(iconv_t cd) {
 //
 // An entry holds up to three UTF-8 bytes in memory order and their count,
 // from 1, in bits 28-31; a pair that the system converter treats otherwise is
-// 0 and goes to it. (A byte the system converter decodes to nothing leaves
-// the whole text to it.)
+// marked as such and goes to it. (A byte the system converter decodes to
+// nothing leaves the whole text to it.)
 //
-// A lead byte's entry has no bytes and holds where its row of pairs
-// starts: the first row, in which every pair is unlearnt, until the lead byte
-// is first met. A pair is learnt when it is first met: a text meets a few
-// dozen of the pairs of a lead byte, and asking the system converter about
-// all of them would cost more than a short script's decoding.
+// Every byte of 0x80 and above is looked up with the byte after it, in a
+// table of all such pairs: the entry of a byte that decodes on its own (or
+// is refused) tells that for every byte after it, that of a pair that
+// decodes as one also has bit 27, for the two bytes it stands for. An entry
+// is learnt when its pair is first met: a text meets a few dozen of the
+// pairs of a lead byte, and asking the system converter about all of them
+// would cost more than a short script's decoding.
 //
 // The bytes as the low bytes of a word, in memory order on this machine.
 constexpr std::uint32_t packed(std::string_view bytes) {
@@ -91,6 +102,8 @@ class DecodeTable final : public CharsetConverter::Table {
         return packed(utf8) | static_cast<std::uint32_t>(utf8.size()) << 28;
     }
     static constexpr std::uint32_t refusal = packed(replacementChar) | std::uint32_t{replacementChar.size()} << 28;
+    // The pair's entry stands for both its bytes.
+    static constexpr std::uint32_t twoBytes = std::uint32_t{1} << 27;
 
 public:
     static std::unique_ptr<Table> create(iconv_t cd) {
@@ -104,7 +117,7 @@ public:
                 if (b < 0x80 && single.bytes() != std::string_view(&byte, 1)) return nullptr;
                 table->singles_[b] = entry(single.bytes());
             } else if (b >= 0x80 && single.refused(EINVAL)) {
-                table->singles_[b] = unlearntRow;
+                table->singles_[b] = leadByte;
             } else if (b >= 0x80 && single.refused(EILSEQ)) {
                 table->singles_[b] = refusal;
             } else {
@@ -114,7 +127,10 @@ public:
         return table;
     }
 
-    explicit DecodeTable(iconv_t cd) : cd_(cd), pairs_(256, unlearnt) {}
+    explicit DecodeTable(iconv_t cd)
+        : cd_(cd), pairs_(static_cast<std::uint32_t*>(std::calloc(pairCount, sizeof(std::uint32_t)))) {
+        if (!pairs_) throw std::bad_alloc();
+    }
 
     // A piece of a few kilobytes at a time: room is made for the most a
     // piece can give (three bytes per input byte), where room made for the
@@ -133,6 +149,15 @@ public:
             if (decoded < piece.size()) break;
         }
         return done;
+    }
+
+    // The room is there already: the whole text is one block.
+    std::size_t appendAt(char*& out, std::string_view text) override {
+        const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = begin + text.size();
+        const auto* in = begin;
+        decodeBlock(in, end, end, out);
+        return static_cast<std::size_t>(in - begin);
     }
 
 private:
@@ -180,56 +205,48 @@ private:
     // one byte after it, up to `end`). False at a pair the system converter
     // must decode, `at` standing at it.
     bool decodeBlock(const unsigned char*& at, const unsigned char* blockEnd, const unsigned char* end, char*& out) {
-        // Held here, as the vector's storage is: a store through `o` might
-        // change them as far as the compiler knows, which would reload them
-        // at every character.
+        // Held here: a store through `o` might change them as far as the
+        // compiler knows, which would reload them at every character.
         const unsigned char* in = at;
         char* o = out;
-        const std::uint32_t* pairs = pairs_.data();
-        // A lead byte is read with the byte after it: the text's last byte,
-        // which has none, is decoded after the loop.
+        const std::uint32_t* const pairs = pairs_.get();
+        // A byte of 0x80 and above is read with the byte after it: the
+        // text's last byte, which has none, is decoded after the loop.
         const unsigned char* const pairsEnd = std::min(blockEnd, end - 1);
         bool known = true;
         while (in < pairsEnd) {
-            if (*in < 0x80) {
+            // The byte and the one after it, read once for the test of the
+            // first and the pair's place (a table is made only where the
+            // first byte is the low one).
+            std::uint16_t two;
+            std::memcpy(&two, in, sizeof two);
+            if ((two & 0x80) == 0) {
                 copyAscii(in, blockEnd, o);
                 continue;
             }
-            std::uint32_t e = singles_[*in];
-            if (e >> 28 != 0) {
-                std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
-                o += e >> 28;
-                ++in;
-                continue;
-            }
-            const std::uint32_t pair = e + in[1];
-            e = pairs[pair];
-            // One test on the way of a known pair: an entry below 2 is a pair
-            // not learnt yet or one the system converter decodes.
-            if (e <= unlearnt) {
-                if (e == unlearnt) {
-                    e = learn(in[0], in[1]);
-                    pairs = pairs_.data();
-                }
-                if (e == 0) {
+            std::uint32_t e = pairs[static_cast<std::uint16_t>(two << 8 | two >> 8) & 0x7FFF];
+            // One test on the way of a known entry: an entry below 2 is a
+            // pair not met yet or one the system converter decodes.
+            if (e <= systemDecodes) {
+                if (e == unmet) e = learn(in[0], in[1]);
+                if (e == systemDecodes) {
                     known = false;
                     break;
                 }
             }
-            std::memcpy(o, &e, 4);
+            std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
             o += e >> 28;
-            // Two bytes but for a refused pair: known from the lead byte
-            // already, so that the next byte's load need not wait for the
-            // pair's entry.
+            // Two bytes but for one that decodes alone: mostly two, so that
+            // the next byte's load need not wait for the entry.
             in += 2;
-            if (e == refusal) --in;
+            if ((e & twoBytes) == 0) --in;
         }
         if (known && in < blockEnd && in + 1 == end) {
             // The last byte, alone: a lead byte there is refused.
             if (*in < 0x80) {
                 *o++ = static_cast<char>(*in);
             } else {
-                const std::uint32_t e = singles_[*in] >> 28 != 0 ? singles_[*in] : refusal;
+                const std::uint32_t e = singles_[*in] == leadByte ? refusal : singles_[*in];
                 std::memcpy(o, &e, 4);
                 o += e >> 28;
             }
@@ -240,11 +257,18 @@ private:
         return known;
     }
 
-    // The first row of pairs, every one unlearnt: a lead byte's until it is
-    // first met.
-    static constexpr std::uint32_t unlearntRow = 0;
-    // A pair not learnt yet: no entry has bytes but stands for none.
-    static constexpr std::uint32_t unlearnt = 1;
+    // The entries of the pairs, from a first byte of 0x80 on.
+    static constexpr std::size_t pairCount = std::size_t{128} << 8;
+    static std::size_t pairIndex(unsigned char first, unsigned char second) {
+        return static_cast<std::size_t>(first & 0x7F) << 8 | second;
+    }
+    // A pair not met yet, as the table starts: no entry has bytes but stands
+    // for none.
+    static constexpr std::uint32_t unmet = 0;
+    // A pair the system converter decodes.
+    static constexpr std::uint32_t systemDecodes = 1;
+    // A byte's own entry where it decodes only with the byte after it.
+    static constexpr std::uint32_t leadByte = 0;
     // The most one step of the decoding writes: one character, four bytes wide.
     static constexpr std::size_t roomPerStep = 4;
     // The most UTF-8 bytes one input byte gives (a half-width katakana).
@@ -252,29 +276,32 @@ private:
     // Blocks shorter than this are not worth one more round.
     static constexpr std::size_t shortestBlock = 64;
 
-    // The entry of the pair of `lead` and `trail`, which is unlearnt: the
-    // lead byte's row is made if need be, and the pair learnt.
-    std::uint32_t learn(unsigned char lead, unsigned char trail) {
-        std::uint32_t& row = singles_[lead];
-        if (row == unlearntRow) {
-            row = static_cast<std::uint32_t>(pairs_.size());
-            pairs_.resize(pairs_.size() + 256, unlearnt);
-        }
-        return pairs_[row + trail] = learnPair(lead, trail);
+    // The entry of the pair of `first` and `second`, met for the first time.
+    std::uint32_t learn(unsigned char first, unsigned char second) {
+        const std::uint32_t single = singles_[first];
+        return pairs_[pairIndex(first, second)] = single == leadByte ? learnPair(first, second) : single;
     }
 
     // What the system converter makes of the pair alone.
     std::uint32_t learnPair(unsigned char lead, unsigned char trail) const {
         const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         const Probe p = probe(cd_, std::string_view(pair, 2));
-        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return entry(p.bytes());
+        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return entry(p.bytes()) | twoBytes;
         if (p.refused(EILSEQ)) return refusal;
-        return 0;
+        return systemDecodes;
     }
+
+    // Storage given back with std::free, as calloc made it.
+    struct FreeStorage {
+        void operator()(std::uint32_t* storage) const { std::free(storage); }
+    };
 
     iconv_t cd_;  // the converter's, for learning
     std::array<std::uint32_t, 256> singles_{};
-    std::vector<std::uint32_t> pairs_;  // the unlearnt row, then 256 per lead byte met
+    // Made by calloc: storage this large comes as fresh pages that read as
+    // zeros, so that only the rows of the first bytes a text meets are ever
+    // touched, where zeros written at once would touch all of it.
+    std::unique_ptr<std::uint32_t[], FreeStorage> pairs_;
 };
 
 // Every character of the Basic Multilingual Plane. The system converter
@@ -434,6 +461,14 @@ private:
 };
 
 }  // namespace
+
+std::size_t CharsetConverter::Table::appendAt(char*& out, std::string_view text) {
+    std::string converted;
+    const std::size_t done = append(converted, text);
+    std::memcpy(out, converted.data(), converted.size());
+    out += converted.size();
+    return done;
+}
 
 std::unique_ptr<CharsetConverter::Table> learnTable(CharsetConverter::Direction direction, iconv_t cd) {
     return direction == CharsetConverter::Direction::fromShiftJis ? DecodeTable::create(cd) : EncodeTable::create(cd);

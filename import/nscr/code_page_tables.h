@@ -29,6 +29,11 @@ class CharsetConverter::Table {
 public:
     virtual ~Table() = default;
     virtual std::size_t append(std::string& out, std::string_view text) = 0;
+    // The same, written at `out`, which has room for
+    // CharsetConverter::roomFor(text.size()) bytes, and `out` moved past
+    // what it wrote. The decoding table writes there directly; by default
+    // the text goes through a string.
+    virtual std::size_t appendAt(char*& out, std::string_view text);
     // How many characters the code page lacks this table has encoded, each
     // as the default character.
     std::size_t defaulted() const { return defaulted_; }

@@ -1,5 +1,6 @@
 #include "import/nscr/token.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -61,10 +62,7 @@ public:
 
     void run() {
         std::size_t pos = 0;
-        while (pos < line_.size()) {
-            if (halfWidthText_) pos = halfWidthStep(pos);
-            else pos = step(pos);
-        }
+        while (pos < line_.size()) pos = step(pos);
     }
 
 private:
@@ -72,13 +70,12 @@ private:
     bool isLast(std::size_t pos) const { return pos + 1 == size(); }
     char at(std::size_t pos) const { return line_[pos]; }
 
-    // Leading blanks do not take a line's head away.
-    bool atHead() const { return count_ == 0 || (count_ == 1 && firstType_ == TokenType::space); }
+    bool atHead() const { return atHead_; }
 
     std::size_t emit(std::size_t begin, std::size_t end, TokenType type) {
         output_.add(line_, begin, end, type);
-        if (count_ == 0) firstType_ = type;
-        ++count_;
+        // Leading blanks do not take a line's head away (and are one token).
+        atHead_ = atHead_ && type == TokenType::space;
         afterMessageText_ |= type == TokenType::textRun || type == TokenType::ruby;
         return end;
     }
@@ -154,6 +151,14 @@ private:
         return 0;
     }
 
+    // Half-width text from `pos`, which a mark began, up to the next mark
+    // or the line's end; where it ends. Its tokens are read here, so that
+    // the tokens of other text need not be asked which text they are in.
+    std::size_t halfWidthRun(std::size_t pos) {
+        while (halfWidthText_ && pos < size()) pos = halfWidthStep(pos);
+        return pos;
+    }
+
     std::size_t halfWidthStep(std::size_t pos) {
         if (const std::size_t end = halfWidthStop(pos)) return end;
         std::size_t end = pos + 1;
@@ -190,7 +195,7 @@ private:
         case '^':
             if (c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_))) {
                 mark_ = c;
-                return textModeMark(pos);
+                return halfWidthRun(textModeMark(pos));
             }
             break;
         case '>':
@@ -199,7 +204,7 @@ private:
             // later ">" is a mark of the text.
             if (mark_ == 0 && atHead()) {
                 mark_ = c;
-                return textModeMark(pos);
+                return halfWidthRun(textModeMark(pos));
             }
             break;
         case ' ':
@@ -355,10 +360,9 @@ private:
 
     std::string_view line_;
     Output output_;
-    // How many tokens were emitted, and the first one's type: enough to know
-    // whether the line's head is still to come.
-    std::size_t count_ = 0;
-    TokenType firstType_ = TokenType::textRun;
+    // Only blanks stand before the position on the line: its head is still
+    // to come.
+    bool atHead_ = true;
     // The mark that began the line's half-width text, 0 on other lines.
     char mark_ = 0;
     bool halfWidthText_ = false;
@@ -404,30 +408,17 @@ void LineTokens::tokenize(std::string_view line) {
     if (codes_.capacity() > keptBytes && codes_.capacity() / 4 > line.size()) codes_ = std::vector<unsigned char>();
     // The codes end in a mark as a token's start would, and room for a word
     // of eight codes read from any offset before it (see endOf). The storage
-    // only grows here, and is cleared by one call for the line's length.
-    const std::size_t codes = line.size() + sizeof(std::uint64_t);
+    // only grows here, and is cleared for the line's length: most lines are
+    // short, and their codes are cleared by a few stores of a known size,
+    // which cost less than a call.
+    constexpr std::size_t shortLineCodes = 64;
+    const std::size_t codes = std::max(line.size() + sizeof(std::uint64_t), shortLineCodes);
     if (codes_.size() < codes) codes_.resize(codes);
-    std::memset(codes_.data(), 0, codes);
+    if (codes == shortLineCodes) std::memset(codes_.data(), 0, shortLineCodes);
+    else std::memset(codes_.data(), 0, codes);
     codes_[line.size()] = endMark;
     LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
     line_ = line;
-}
-
-bool isParameterType(TokenType type) {
-    switch (type) {
-    case TokenType::textRun:
-    case TokenType::comment:
-    case TokenType::textCtrl:
-    case TokenType::ruby:
-    case TokenType::bracketText:
-    case TokenType::markup:
-    case TokenType::leftBracket:
-    case TokenType::rightBracket:
-    case TokenType::otherChar:
-        return false;
-    default:
-        return true;
-    }
 }
 
 void dumpToken(std::ostream& out, const Token& token) {

@@ -103,8 +103,10 @@ public:
             i += sizeof word;
         }
     }
+    // Made from the line's storage directly: `begin` is a token's start, so
+    // the check substr makes would never fail.
     Token at(std::size_t begin) const {
-        return Token{line_.substr(begin, endOf(begin) - begin), typeAt(begin)};
+        return Token{std::string_view(line_.data() + begin, endOf(begin) - begin), typeAt(begin)};
     }
 
 private:
@@ -128,8 +130,16 @@ TokenList tokenizeLine(std::string_view line);
 // line reuses one list's storage.
 void tokenizeLine(std::string_view line, TokenList& tokens);
 
-// False for the types that cannot stand as a command parameter.
-bool isParameterType(TokenType type);
+// False for the types that cannot stand as a command parameter. Here, to be
+// inlined: it is asked before every parameter read.
+constexpr bool isParameterType(TokenType type) {
+    constexpr auto bit = [](TokenType t) { return std::uint32_t{1} << static_cast<int>(t); };
+    constexpr std::uint32_t none = bit(TokenType::textRun) | bit(TokenType::comment) | bit(TokenType::textCtrl) |
+                                   bit(TokenType::ruby) | bit(TokenType::bracketText) | bit(TokenType::markup) |
+                                   bit(TokenType::leftBracket) | bit(TokenType::rightBracket) |
+                                   bit(TokenType::otherChar);
+    return (none & bit(type)) == 0;
+}
 
 // Writes "%d:(%d):%.*s": type value, text length in bytes, text; no line end.
 void dumpToken(std::ostream& out, const Token& token);

@@ -46,17 +46,24 @@ ForwardOutcome stoppedAt(RefusedLine refused) {
     return outcome;
 }
 
+// A line the tokenizer refused, numbered from 1.
+RefusedLine notTokenized(std::size_t number, const nscr::TokenizeError& error) {
+    RefusedLine refused;
+    refused.reason = RefusedLine::Reason::notTokenized;
+    refused.lineNumber = number;
+    refused.message = error.what();
+    return refused;
+}
+
 // The tokens of the line numbered from 1; false, with the tokenizer's
-// refusal, for a malformed line.
-bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::LineTokens& tokens, RefusedLine& refused) {
+// refusal, for a malformed line. Kept this short so that it is inlined into
+// the loop over every line: the refusal is made elsewhere.
+inline bool tokenizeNumbered(std::string_view line, std::size_t number, nscr::LineTokens& tokens, RefusedLine& refused) {
     try {
         tokens.tokenize(line);
         return true;
     } catch (const nscr::TokenizeError& error) {
-        refused = RefusedLine{};
-        refused.reason = RefusedLine::Reason::notTokenized;
-        refused.lineNumber = number;
-        refused.message = error.what();
+        refused = notTokenized(number, error);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "sceneport/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sceneport/line_splitting.h"
@@ -21,14 +22,20 @@ void LineReader::readPiece() {
         piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
         rest_ = {};
     }
-    // The room of a long piece is given back once the pieces are short
-    // again, so that it is not held while the long line's commands are
-    // written.
-    if (text_.capacity() > 4 * pieceBytes && text_.capacity() / 4 > piece.size()) text_ = std::string();
-    text_.clear();
-    if (encoding_ == ScriptEncoding::utf8) nscr::appendWellFormedUtf8(text_, piece);
-    else decoder_.append(text_, piece);
-    splitInto(text_, lines_);
+    // Room is made for a piece a little longer than most, so that it serves
+    // the next pieces too; a long piece's is given back once the pieces are
+    // short again, so that it is not held while the long line's commands
+    // are written.
+    const std::size_t room = nscr::CharsetConverter::roomFor(piece.size());
+    const bool longRoom = textRoom_ > nscr::CharsetConverter::roomFor(4 * pieceBytes) && textRoom_ / 4 > room;
+    if (room > textRoom_ || longRoom) {
+        textRoom_ = nscr::CharsetConverter::roomFor(std::max(piece.size(), pieceBytes) + pieceBytes / 4);
+        text_.reset();
+        text_ = std::make_unique_for_overwrite<char[]>(textRoom_);
+    }
+    const std::size_t decoded = encoding_ == ScriptEncoding::utf8 ? nscr::writeWellFormedUtf8(text_.get(), piece)
+                                                                  : decoder_.appendAt(text_.get(), piece);
+    splitInto(std::string_view(text_.get(), decoded), lines_);
     index_ = 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The script's bytes as decoded lines, read a piece at a time.
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +44,10 @@ private:
     std::string_view rest_;
     ScriptEncoding encoding_;
     nscr::CharsetConverter decoder_{nscr::CharsetConverter::Direction::fromShiftJis};
-    std::string text_;
+    // The decoded piece, written into storage that is never cleared: its
+    // room is the most a piece can take, of which Japanese text writes half.
+    std::unique_ptr<char[]> text_;
+    std::size_t textRoom_ = 0;
     std::vector<std::string_view> lines_;
     std::size_t index_ = 0;
 };

@@ -1,13 +1,15 @@
 #include "sceneport/statements.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,44 +78,89 @@ void selectStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     });
 }
 
-// Every word of a line is looked up, and command words are short: their
-// length and first and last bytes tell the table's words apart well enough,
-// where a hash of every byte would cost more than the comparison it spares.
-struct CommandWordHash {
-    std::size_t operator()(std::string_view word) const {
-        if (word.empty()) return 0;
-        const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
-        return word.size() ^ (byte(word.front()) << 8) ^ (byte(word.back()) << 16);
-    }
+// A command word and its handler.
+struct StatementWord {
+    std::string_view word;
+    Statement handler = nullptr;
 };
 
 // Command words are compared with letter case significant.
-const std::unordered_map<std::string_view, Statement, CommandWordHash>& statements() {
-    static const std::unordered_map<std::string_view, Statement, CommandWordHash> table = {
-        {"bg", one<convertBg>},
-        {"ld", one<convertLd>},
-        {"cl", clStatement},
-        {"bgm", one<convertBgm>},
-        {"bgmstop", plain<talebook::TBStopbgm>},
-        {"wave", one<convertWave>},
-        {"waveloop", one<convertWaveloop>},
-        {"dwave", one<convertDwave>},
-        {"dwaveloop", one<convertDwaveloop>},
-        {"stop", plain<talebook::TBStopAllse>},
-        {"movie", one<convertMovie>},
-        {"wait", one<convertWait>},
-        {"end", plain<talebook::TBClose>},
-        {"mov", one<convertMov>},
-        {"inc", one<convertInc>},
-        {"dec", one<convertDec>},
-        {"if", one<convertIf>},
-        {"goto", gotoStatement},
-        {"tablegoto", tablegotoStatement},
-        {"select", selectStatement},
-        {"input", one<convertInput>},
-        {"caption", one<convertCaption>},
-    };
-    return table;
+constexpr StatementWord statementWords[] = {
+    {"bg", one<convertBg>},
+    {"ld", one<convertLd>},
+    {"cl", clStatement},
+    {"bgm", one<convertBgm>},
+    {"bgmstop", plain<talebook::TBStopbgm>},
+    {"wave", one<convertWave>},
+    {"waveloop", one<convertWaveloop>},
+    {"dwave", one<convertDwave>},
+    {"dwaveloop", one<convertDwaveloop>},
+    {"stop", plain<talebook::TBStopAllse>},
+    {"movie", one<convertMovie>},
+    {"wait", one<convertWait>},
+    {"end", plain<talebook::TBClose>},
+    {"mov", one<convertMov>},
+    {"inc", one<convertInc>},
+    {"dec", one<convertDec>},
+    {"if", one<convertIf>},
+    {"goto", gotoStatement},
+    {"tablegoto", tablegotoStatement},
+    {"select", selectStatement},
+    {"input", one<convertInput>},
+    {"caption", one<convertCaption>},
+};
+
+// Every word of a line is looked up, and command words are short (at most
+// sixteen bytes, which the comparison below relies on): their length and
+// first and last bytes tell the table's words apart, each in a slot of its
+// own, so that a word is found by one comparison.
+constexpr std::size_t statementSlotCount = 64;
+
+constexpr std::size_t statementSlot(std::string_view word) {
+    const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
+    return (word.size() * 4 + byte(word.front()) + byte(word.back()) * 6) % statementSlotCount;
+}
+
+// Two words in one slot, or a word too long, stop the compilation here.
+constexpr auto statementSlots = [] {
+    std::array<StatementWord, statementSlotCount> slots{};
+    for (const StatementWord& entry : statementWords) {
+        StatementWord& slot = slots[statementSlot(entry.word)];
+        if (slot.handler) throw "two command words share a slot";
+        if (entry.word.size() > 16) throw "a command word too long to be compared in two pieces";
+        slot = entry;
+    }
+    return slots;
+}();
+
+// Whether two words of the same length, from 1 to 16 bytes, are the same:
+// each is read as two pieces of a size that fits it, from its start and
+// from its end (which overlap where it is shorter than both), so that every
+// byte is compared without a loop or a call.
+template <typename Piece>
+bool samePieces(const char* a, const char* b, std::size_t size) {
+    Piece a1, a2, b1, b2;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&a2, a + size - sizeof a2, sizeof a2);
+    std::memcpy(&b2, b + size - sizeof b2, sizeof b2);
+    return a1 == b1 && a2 == b2;
+}
+
+bool sameShortWord(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size >= 8) return samePieces<std::uint64_t>(a.data(), b.data(), size);
+    if (size >= 4) return samePieces<std::uint32_t>(a.data(), b.data(), size);
+    if (size >= 2) return samePieces<std::uint16_t>(a.data(), b.data(), size);
+    return a.front() == b.front();
+}
+
+// The handler of a command word; null for any other word.
+Statement findStatement(std::string_view word) {
+    if (word.empty()) return nullptr;
+    const StatementWord& slot = statementSlots[statementSlot(word)];
+    if (slot.word.size() != word.size() || !sameShortWord(slot.word, word)) return nullptr;
+    return slot.handler;
 }
 
 // Statements of a command word with a handler whose parameters ask for what
@@ -252,9 +299,8 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         const std::size_t position = stream.position();
         const Token token = stream.next();
         if (token.type == TokenType::symbol) {
-            const auto& table = statements();
-            auto it = table.find(token.text);
-            if (it == table.end()) {
+            const Statement statement = findStatement(token.text);
+            if (!statement) {
                 // "notif" runs the rest of its line when its condition fails,
                 // which the document cannot say: the rest is left out as after
                 // a condition whose command is no jump.
@@ -273,10 +319,10 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
                 skipParameters(stream);
                 continue;
             }
-            it->second(stream, run, output);
+            statement(stream, run, output);
             // The handler tells the word, where comparing the word would call
             // the library for every word of two bytes.
-            if (it->second == one<convertIf>) {
+            if (statement == one<convertIf>) {
                 // A condition whose command is no jump gives a tb_nop, and
                 // its command word is left out already.
                 const talebook::Command& last = *result.back();

@@ -6,72 +6,22 @@
 
 namespace sceneport {
 
-namespace {
-
-// A "," is a token of its own, one byte long.
-bool isSeparatorAt(const TokenStream& stream) {
-    return stream.peekType() == TokenType::otherChar && stream.rest().front() == ',';
-}
-
-// Reads one parameter at the current position into `param`; the caller has
-// already checked that a parameter-type token stands there.
-bool readOne(TokenStream& stream, const Param& param) {
-    const std::optional<std::string_view> text = stream.nextText(param.kind);
-    if (!text) return false;
-    *param.out = *text;
-    return true;
-}
-
-}  // namespace
-
 void TokenStream::throwLineEnd() { throw ConversionError(refusal::unexpectedLineEnd); }
 
-std::optional<std::string_view> TokenStream::nextText(TokenType kind) {
-    return textAs(next(), kind);
-}
+void TokenStream::throwNotMarked() { throw ConversionError("Not Marked Yet!"); }
 
-bool TokenStream::hasMore() {
-    skipSpaces();
-    return hasNext() && peekType() != TokenType::comment;
-}
-
-bool TokenStream::hasValue() {
-    return hasMore() && nscr::isParameterType(peekType());
-}
-
-bool TokenStream::hasNextValue() {
-    skipSpaces();
-    if (!hasNext() || !isSeparatorAt(*this)) return false;
-    ++position_;
-    skipSpaces();
-    return hasNext() && nscr::isParameterType(peekType());
-}
-
-TokenStream& TokenStream::mark() {
-    mark_ = position_;
-    return *this;
-}
-
-void TokenStream::reset() {
-    if (!mark_) throw ConversionError("Not Marked Yet!");
-    position_ = *mark_;
-}
-
-std::optional<std::string_view> TokenStream::textAs(const Token& token, TokenType kind) const {
-    if (token.type == kind) return token.text;
-    if (token.type != TokenType::symbol) return std::nullopt;
-
+std::optional<std::string_view> TokenStream::aliasText(std::string_view name, TokenType kind) const {
     // An empty lookup result means the name is not declared.
     std::string_view value;
     switch (kind) {
     case TokenType::number:
-        value = nscr::lookupNumAlias(aliases_, token.text);
+        value = nscr::lookupNumAlias(aliases_, name);
         break;
     case TokenType::stringLiteral:
-        value = nscr::lookupStrAlias(aliases_, token.text);
+        value = nscr::lookupStrAlias(aliases_, name);
         break;
     case TokenType::labelRef:
-        value = nscr::lookupStrAlias(aliases_, token.text);
+        value = nscr::lookupStrAlias(aliases_, name);
         if (!value.empty()) return nscr::unquoted(value);
         break;
     default:
@@ -81,19 +31,9 @@ std::optional<std::string_view> TokenStream::textAs(const Token& token, TokenTyp
     return value;
 }
 
-bool readParams(TokenStream& stream, std::initializer_list<Param> params) {
-    bool first = true;
-    for (const Param& param : params) {
-        bool present = first ? stream.hasValue() : stream.hasNextValue();
-        first = false;
-        if (!present || !readOne(stream, param)) return false;
-    }
-    return true;
-}
-
 bool readParamList(TokenStream& stream, Param first, TokenType restKind,
                    std::vector<std::string_view>& rest) {
-    if (!stream.hasValue() || !readOne(stream, first)) return false;
+    if (!stream.hasValue() || !readParam(stream, first)) return false;
     while (stream.hasNextValue()) {
         const std::optional<std::string_view> text = stream.nextText(restKind);
         if (!text) return false;

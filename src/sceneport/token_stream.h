@@ -55,29 +55,51 @@ public:
     Token peek() const { return tokens_.at(position_); }
     // The current token's type; hasNext must hold.
     TokenType peekType() const { return tokens_.typeAt(position_); }
+    // The parameter readers below are here, to be inlined: a statement's
+    // every parameter is read through them.
+    //
     // textAs of the current token and the kind; steps past the token either way.
-    std::optional<std::string_view> nextText(TokenType kind);
-    // Here, to be inlined, as isKind: asked after most tokens.
+    std::optional<std::string_view> nextText(TokenType kind) { return textAs(next(), kind); }
     void skipSpaces() {
         while (hasNext() && peekType() == TokenType::space) position_ = tokens_.endOf(position_);
     }
     // After skipping spaces: a token remains and it is not a comment.
-    bool hasMore();
+    bool hasMore() {
+        skipSpaces();
+        return hasNext() && peekType() != TokenType::comment;
+    }
     // hasMore and the current token is a parameter type.
-    bool hasValue();
+    bool hasValue() { return hasMore() && nscr::isParameterType(peekType()); }
     // Skips spaces; if a "," follows, steps past it and spaces and answers
     // whether a parameter-type token remains; otherwise false.
-    bool hasNextValue();
+    bool hasNextValue() {
+        skipSpaces();
+        // A "," is a token of its own, one byte long.
+        if (!hasNext() || peekType() != TokenType::otherChar || tokens_.line()[position_] != ',') return false;
+        ++position_;
+        skipSpaces();
+        return hasNext() && nscr::isParameterType(peekType());
+    }
     bool isKind(TokenType type) const { return hasNext() && peekType() == type; }
-    TokenStream& mark();
+    TokenStream& mark() {
+        mark_ = position_;
+        return *this;
+    }
     // Returns to the mark; ConversionError "Not Marked Yet!" without one.
-    void reset();
+    void reset() {
+        if (!mark_) throwNotMarked();
+        position_ = *mark_;
+    }
 
     // The token text, or an alias value for a symbol asked for as number,
     // stringLiteral (quotes kept) or labelRef (unquoted); nothing otherwise.
     // A view of the line or of the alias tables: a handler reads it before
     // the tables change (a value is stored as a string of its own).
-    std::optional<std::string_view> textAs(const Token& token, TokenType kind) const;
+    std::optional<std::string_view> textAs(const Token& token, TokenType kind) const {
+        if (token.type == kind) return token.text;
+        if (token.type != TokenType::symbol) return std::nullopt;
+        return aliasText(token.text, kind);
+    }
 
     const nscr::Aliases& aliases() const { return aliases_; }
     // Where the current token starts in the line.
@@ -87,6 +109,9 @@ public:
 
 private:
     [[noreturn]] static void throwLineEnd();
+    [[noreturn]] static void throwNotMarked();
+    // textAs of a symbol: the alias value it names.
+    std::optional<std::string_view> aliasText(std::string_view name, TokenType kind) const;
 
     const nscr::LineTokens& tokens_;
     const nscr::Aliases& aliases_;
@@ -101,9 +126,29 @@ struct Param {
     std::string_view* out;
 };
 
+// Reads one parameter at the current position into `param`; false when its
+// token is not of the kind asked for (nor an alias of it). The caller has
+// already checked that a parameter-type token stands there.
+inline bool readParam(TokenStream& stream, const Param& param) {
+    const std::optional<std::string_view> text = stream.nextText(param.kind);
+    if (!text) return false;
+    *param.out = *text;
+    return true;
+}
+
 // Reads comma-separated parameters; false at the first one that is missing or
-// of the wrong kind (earlier outputs keep their texts).
-bool readParams(TokenStream& stream, std::initializer_list<Param> params);
+// of the wrong kind (earlier outputs keep their texts). Here, to be inlined
+// where the list is known: a statement's parameters are read in a row, with
+// no loop over a list.
+inline bool readParams(TokenStream& stream, std::initializer_list<Param> params) {
+    bool first = true;
+    for (const Param& param : params) {
+        const bool present = first ? stream.hasValue() : stream.hasNextValue();
+        first = false;
+        if (!present || !readParam(stream, param)) return false;
+    }
+    return true;
+}
 
 // Reads one parameter of the first kind, then every further ","-separated one
 // of the second kind; true when no read failed and the list is not empty.

@@ -1,6 +1,7 @@
 #include "sceneport/variables.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/numbers.h"
 #include "import/nscr/quoting.h"
@@ -96,6 +97,20 @@ std::string readStringValue(TokenStream& stream, ForwardRun& run, bool& calc) {
     return value;
 }
 
+// The number a variable's index names. Most are a few digits, which stay
+// below 2^31 whatever they are and are read here; any other text is read
+// (or refused) as a number in full.
+std::int32_t variableIndex(std::string_view index) {
+    constexpr std::size_t shortDigits = 9;
+    if (index.empty() || index.size() > shortDigits) return common::toInt32(index);
+    std::int32_t number = 0;
+    for (const char c : index) {
+        if (c < '0' || c > '9') return common::toInt32(index);
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 }  // namespace
 
 std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
@@ -110,10 +125,12 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
     std::string_view index = writtenAsNumber ? std::string_view() : nscr::lookupNumAlias(aliases, written);
     if (index.empty()) index = written;
 
-    const std::int32_t number = common::toInt32(index);
-    std::string name = number < talebook::firstSystemVariable ? "save:" : "sys:";
-    name += kind;
-    name += index;
+    const std::string_view prefix = variableIndex(index) < talebook::firstSystemVariable ? "save:" : "sys:";
+    // Made at its length and filled, where appending piece by piece would
+    // test the room at each piece.
+    std::string name(prefix.size() + 1 + index.size(), kind);
+    std::memcpy(name.data(), prefix.data(), prefix.size());
+    std::memcpy(name.data() + prefix.size() + 1, index.data(), index.size());
     return name;
 }
 

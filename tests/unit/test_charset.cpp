@@ -322,6 +322,55 @@ TEST(Charset, LearntDecodingOfEachTextsEnd) {
     }
 }
 
+// Converting into storage of the caller's writes what appending gives,
+// decoding through the system converter (a converter that has not learnt)
+// and through the learnt table alike, and encoding; and it stays within the
+// room it asks for even where every byte grows to three (half-width
+// katakana, refused bytes) and the table writes a whole word for each
+// character.
+TEST(Charset, ConvertingIntoStorageGivesWhatAppendingGives) {
+    std::string katakana, refused;
+    for (int i = 0; i < 1000; ++i) katakana += "\xb1";
+    for (int i = 0; i < 1000; ++i) refused += "\xff";
+    const std::string cases[] = {
+        "",
+        "plain ascii\r\n",
+        std::string("ab\0cd", 5),
+        std::string("\x82\xa0\0\x82\xa0", 5),
+        "\x82\xa0\x82\xa2 and ascii\r\n",
+        "\xb1",
+        katakana,
+        refused,
+        katakana + "\x82\xa0" + refused + "\x82",
+    };
+    nscr::CharsetConverter learnt(nscr::CharsetConverter::Direction::fromShiftJis);
+    std::string learning, ignored;
+    for (int i = 0; i < 20000; ++i) learning += "\x82\xa0";
+    learnt.append(ignored, learning);
+    const auto convertedAt = [](nscr::CharsetConverter& converter, const std::string& text) {
+        // Storage of the exact room, so that a write past it is caught
+        // under the address sanitizer.
+        std::vector<char> room(nscr::CharsetConverter::roomFor(text.size()));
+        return std::string(room.data(), converter.appendAt(room.data(), text));
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        nscr::CharsetConverter fresh(nscr::CharsetConverter::Direction::fromShiftJis);
+        EXPECT_EQ(convertedAt(fresh, text), fromShiftJis(text));
+        EXPECT_EQ(convertedAt(learnt, text), fromShiftJis(text));
+    }
+    nscr::CharsetConverter learntEncoder(nscr::CharsetConverter::Direction::toShiftJis);
+    std::string warm;
+    while (warm.size() < (std::size_t{64} << 10)) warm += "日本語のテキスト。\n";
+    learntEncoder.append(ignored, warm);
+    for (const std::string text : {"", "ascii", "日本語と\xff壊れた\xE3\x81", "\xff\xfe\xfd"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        nscr::CharsetConverter encoder(nscr::CharsetConverter::Direction::toShiftJis);
+        EXPECT_EQ(convertedAt(encoder, text), toShiftJis(text));
+        EXPECT_EQ(convertedAt(learntEncoder, text), toShiftJis(text));
+    }
+}
+
 // The same for encoding: every character of the Basic Multilingual Plane,
 // and what the table leaves to the system converter (characters beyond it,
 // among them tag characters that it drops, and broken UTF-8) amid them.

@@ -76,6 +76,14 @@ TEST(SplitLines, CutsAtCrLfAndCrLf) {
         // one kind of line end for many lines, the other far after them
         {"a\nb\nc\rd\r\ne\n", {"a", "b", "c", "d", "e"}},
         {"a\rb\rc\nd\r", {"a", "b", "c", "d"}},
+        // line ends where the blocks of sixteen bytes searched at once meet
+        {"0123456789abcde\r\nx", {"0123456789abcde", "x"}},
+        {"0123456789abcde\rx", {"0123456789abcde", "x"}},
+        {"0123456789abcd\r\r\nx", {"0123456789abcd", "", "x"}},
+        {"0123456789abcdef\r\n", {"0123456789abcdef"}},
+        {"0123456789abcde\n0123456789abcde\r\n0123456789abcdef\n",
+         {"0123456789abcde", "0123456789abcde", "0123456789abcdef"}},
+        {"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\r\n\r", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const auto& [text, expected] : cases) {
         const auto lines = splitLines(text);
@@ -200,6 +208,11 @@ TEST(Statements, UnconvertedCommandsLeaveNothingBehind) {
         {"*define\nstralias white,\"w.png\"\ngame\n*start\nbg white,1", "img[id=bg src=w.png]"},
         // A caption held in a variable is known only when the script runs.
         {header + "caption $0:caption \"c\"", "TBNop(c)"},
+        // Words of a command word's length and first and last bytes, short
+        // and long, are no command either.
+        {header + "bxm \"m.mid\":eed:ixput $0:sxlect \"A\",*a:caxtion \"c\":waveleop \"s.wav\":dwaveloxp 2,\"v.wav\"",
+         ""},
+        {header + "tablegotx %0,*a:tablegoto %0,*a", "A[cond=save:i0 == 0 href=#a]()"},
     });
 }
 
@@ -497,6 +510,37 @@ TEST(LargeScript, GivesTheCommandsOfEachCopy) {
             convertScriptToDocument(Options{}, script + std::string(1, '\0') + "(" + nscr::toShiftJis("あい") + lineEnd);
         EXPECT_TRUE(testing::describe(cut.document.commands) == expected);
     }
+}
+
+// The decoded text of a piece is written over the last piece's in storage
+// kept for the run, which a long piece grows and the pieces after it, short
+// again, make anew: the copies after a line longer than many pieces give
+// the commands of a single copy, as do those before it.
+TEST(LargeScript, PiecesAfterALongLineGiveTheirOwnCommands) {
+    const auto [settings, exampleBody] = exampleParts();
+    const std::string copy = "\r\n" + exampleBody;
+    const ForwardResult single = convertScriptToDocument(Options{}, settings + copy);
+    ASSERT_TRUE(single.outcome.converted()) << consoleReport(single.outcome);
+    const std::string one = testing::describe(single.document.commands);
+
+    std::string longLine;
+    while (longLine.size() < (std::size_t{3} << 20)) longLine += "\xb1\x82\xa0";  // ｱあ
+    const ForwardResult alone = convertScriptToDocument(Options{}, settings + "\r\n" + longLine + "\r\n");
+    ASSERT_TRUE(alone.outcome.converted()) << consoleReport(alone.outcome);
+    const std::string lineCommands = testing::describe(alone.document.commands);
+
+    std::string script = settings;
+    std::string copies, expected;
+    const int count = static_cast<int>((std::size_t{600} << 10) / copy.size());
+    for (int i = 0; i < count; ++i) {
+        copies += copy;
+        expected += (i ? " " : "") + one;
+    }
+    script += copies + "\r\n" + longLine + "\r\n" + copies;
+    expected += " " + lineCommands + " " + expected;
+    const ForwardResult many = convertScriptToDocument(Options{}, script);
+    ASSERT_TRUE(many.outcome.converted()) << consoleReport(many.outcome);
+    EXPECT_TRUE(testing::describe(many.document.commands) == expected);
 }
 
 // The program run on a script, so that the document is written or printed by
