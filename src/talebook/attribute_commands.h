@@ -68,9 +68,13 @@ public:
     std::optional<std::string_view> text() const { return getAttribute("text"); }
     // False exactly when "calc" is "false"; absent counts as true.
     bool calc() const;
+    // Asked before every write: the listed names' values are summed in place,
+    // without an entry made for each.
     std::size_t leastWrittenBytes() const override {
         std::size_t bytes = 0;
-        for (const auto& [attribute, value] : attributes) bytes += value.size();
+        attributes.forEachListed([&bytes](std::size_t, std::string_view value) { bytes += value.size(); });
+        if (const common::OrderedMap* others = attributes.others())
+            for (const auto& [attribute, value] : *others) bytes += value.size();
         return bytes;
     }
 };
