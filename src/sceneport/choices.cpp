@@ -53,8 +53,8 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
         throw ConversionError(badParameters);
     auto input = run.commands.make<talebook::Input>();
     input->attributes.set("name", variableName(variable, run.aliases));
-    input->attributes.set("title", nscr::unquote(title));
-    input->attributes.set("placeholder", nscr::unquote(placeholder));
+    input->attributes.set("title", nscr::unquoted(title));
+    input->attributes.set("placeholder", nscr::unquoted(placeholder));
     input->attributes.set("maxlength", maxlength);
     return input;
 }
@@ -64,7 +64,7 @@ talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
     if (!readParams(stream, {{TokenType::stringLiteral, &literal}})) throw ConversionError(badParameters);
     // Heads every later choice block that follows no text line; the document's
     // own caption comes from the definition section and stays.
-    run.options.caption = nscr::unquote(literal);
+    run.options.caption.assign(nscr::unquoted(literal));
     ++run.captionsSet;
     if (run.options.nonop) return run.commands.make<talebook::Blank>();
     auto nop = run.commands.make<talebook::TBNop>();

@@ -46,10 +46,11 @@ std::optional<std::string> pictureSeconds(const ForwardRun& run, const PicturePa
     return talebook::secondsText(*duration);
 }
 
-std::string readFile(TokenStream& stream) {
+// A view into the statement's line, which outlives the command's making.
+std::string_view readFile(TokenStream& stream) {
     std::string_view file;
     if (!readParams(stream, {{TokenType::stringLiteral, &file}})) throw ConversionError(badParameters);
-    return nscr::unquote(file);
+    return nscr::unquoted(file);
 }
 
 // "white" or "black" in any letter case.
@@ -97,7 +98,7 @@ talebook::CommandPtr convertBg(TokenStream& stream, ForwardRun& run) {
     });
     std::optional<std::string> seconds = pictureSeconds(run, params);
 
-    const std::string src = nscr::unquote(file);
+    const std::string_view src = nscr::unquoted(file);
     if (!seconds) {
         auto img = run.commands.make<talebook::Img>();
         img->attributes.set("id", "bg");
@@ -139,7 +140,7 @@ talebook::CommandPtr convertLd(TokenStream& stream, ForwardRun& run) {
 
     auto fg = run.commands.make<talebook::Fg>();
     fg->attributes.set("id", digit(*layer));
-    fg->attributes.set("src", nscr::unquote(file));
+    fg->attributes.set("src", nscr::unquoted(file));
     fg->attributes.set("tate_pos", digit(*layer + 1));
     fg->attributes.set("yoko_pos", run.positionTable[*layer]);
     if (std::optional<std::string> seconds = pictureSeconds(run, params)) fg->attributes.set("time", *seconds);
@@ -178,7 +179,7 @@ talebook::CommandPtr channelSound(TokenStream& stream, ForwardRun& run, bool loo
     if (!readParams(stream, {{TokenType::number, &channel}, {TokenType::stringLiteral, &file}})) {
         throw ConversionError(badParameters);
     }
-    return makeAudio(run, channel, nscr::unquote(file), loop);
+    return makeAudio(run, channel, nscr::unquoted(file), loop);
 }
 
 }  // namespace
