@@ -11,13 +11,6 @@ std::string_view paren(const Ruby& ruby, std::size_t index) {
 
 }  // namespace
 
-void Text::setText(std::string_view text) {
-    std::size_t start = 0;
-    // TAB, LF, VT, FF, CR and space.
-    while (start < text.size() && (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r'))) ++start;
-    text_.assign(text.substr(start));
-}
-
 void Text::writeLines(LineWriter& writer, unsigned indent) const {
     appendEscapedRun(writer.startIndentedLine(indent), text_);
 }
