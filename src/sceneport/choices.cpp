@@ -51,11 +51,15 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
                              {TokenType::number, &maxlength},
                              {TokenType::number, &unused}}))
         throw ConversionError(badParameters);
+    const std::string name = variableName(variable, run.aliases);
     auto input = run.commands.make<talebook::Input>();
-    input->attributes.set("name", variableName(variable, run.aliases));
-    input->attributes.set("title", nscr::unquoted(title));
-    input->attributes.set("placeholder", nscr::unquoted(placeholder));
-    input->attributes.set("maxlength", maxlength);
+    {
+        auto attributes = input->attributes.refill();
+        attributes.set("name", name);
+        attributes.set("title", nscr::unquoted(title));
+        attributes.set("placeholder", nscr::unquoted(placeholder));
+        attributes.set("maxlength", maxlength);
+    }
     return input;
 }
 

@@ -47,8 +47,11 @@ std::string_view trimWhiteSpace(std::string_view text) {
 // An empty condition is none.
 talebook::CommandPtr makeLink(ForwardRun& run, std::string_view label, std::string_view condition) {
     auto link = run.commands.make<talebook::A>();
-    link->attributes.set("href", labelHref(label));
-    if (!condition.empty()) link->attributes.set("cond", condition);
+    {
+        auto attributes = link->attributes.refill();
+        attributes.set("href", labelHref(label));
+        if (!condition.empty()) attributes.set("cond", condition);
+    }
     return link;
 }
 
