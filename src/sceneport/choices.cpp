@@ -23,7 +23,7 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     if (!label) throw ConversionError("ラベルがありません");
     auto link = run.commands.make<talebook::A>();
     link->attributes.set("href", labelHref(*label));
-    link->setText(nscr::unquote(*text));
+    link->setText(nscr::unquoted(*text));
     return link;
 }
 

@@ -328,7 +328,7 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         else title += piece;
     });
     if (!isLong) {
-        nav.heading = makeHeading(std::move(title));
+        nav.heading = makeHeading(title);
         previous_->clear();
         return false;
     }
@@ -368,9 +368,9 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
     return isTextOrRuby(line.commands.back()) || isLineBreak(line.commands.back());
 }
 
-std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string text) {
+std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string_view text) {
     auto heading = run_.commands.make<talebook::H1>();
-    heading->setText(std::move(text));
+    heading->setText(text);
     return heading;
 }
 

@@ -105,7 +105,7 @@ private:
     // where that heads it instead.
     bool lineBeforeHeads(talebook::Nav& nav);
     // A heading of that text, for a choice block.
-    std::shared_ptr<talebook::H1> makeHeading(std::string text);
+    std::shared_ptr<talebook::H1> makeHeading(std::string_view text);
 
     void startSink();
     void add(talebook::CommandPtr command);
