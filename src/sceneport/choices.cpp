@@ -22,7 +22,7 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     const auto label = stream.nextText(TokenType::labelRef);
     if (!label) throw ConversionError("ラベルがありません");
     auto link = run.commands.make<talebook::A>();
-    link->attributes.set("href", labelHref(*label));
+    link->attributes.refill().set("href", hrefMark, hrefName(*label));
     link->setText(nscr::unquoted(*text));
     return link;
 }

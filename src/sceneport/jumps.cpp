@@ -49,7 +49,7 @@ talebook::CommandPtr makeLink(ForwardRun& run, std::string_view label, std::stri
     auto link = run.commands.make<talebook::A>();
     {
         auto attributes = link->attributes.refill();
-        attributes.set("href", labelHref(label));
+        attributes.set("href", hrefMark, hrefName(label));
         if (!condition.empty()) attributes.set("cond", condition);
     }
     return link;

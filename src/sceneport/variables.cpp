@@ -127,8 +127,8 @@ std::string expressionString(std::string_view literal) {
 }
 
 std::string labelHref(std::string_view label) {
-    std::string href = "#";
-    if (!label.empty()) href += label.substr(1);
+    std::string href(hrefMark);
+    href += hrefName(label);
     return href;
 }
 

@@ -278,6 +278,23 @@ public:
         }
         state_ = setThroughOwner(owner_, state_, name, value);
     }
+    // The value joined of two pieces, without a string made for it.
+    void set(std::string_view name, std::string_view first, std::string_view second) {
+        const std::size_t rank = listedAttributeRank(name);
+        if (rank < notListed && (state_.filled & bitOf(rank)) == 0 &&
+            first.size() + second.size() <= mostBytes - owner_.values_.size()) {
+            owner_.values_.append(first);
+            owner_.values_.append(second);
+            owner_.ends_[state_.count] = static_cast<std::uint32_t>(owner_.values_.size());
+            state_.places |= std::uint64_t{state_.count} << (4 * rank);
+            state_.filled |= bitOf(rank);
+            ++state_.count;
+            return;
+        }
+        std::string joined(first);
+        joined += second;
+        state_ = setThroughOwner(owner_, state_, name, joined);
+    }
 
 private:
     // What the attributes are to hold of the names set.

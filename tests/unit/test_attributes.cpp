@@ -217,6 +217,45 @@ TEST(Attributes, FillerSetsAsSetDoes) {
     }
 }
 
+// A value given in two pieces is set as the two joined, in the filler's own
+// way and through the attributes alike.
+TEST(Attributes, FillerJoinsAValueOfTwoPieces) {
+    struct Case {
+        const char* title;
+        Entries filledFirst;  // set through the filler before the pieces
+        const char* name;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"IntoEmpty", {}, "href", "#", "label"},
+        {"AfterOthers", {{"cond", "c"}, {"alt", "a"}}, "href", "#", "a label longer than the inline size"},
+        {"EmptyPieces", {{"src", "s"}}, "href", "", ""},
+        {"NameSetAgain", {{"href", "#old"}, {"cond", "c"}}, "href", "#", "new"},
+        {"NotListed", {{"href", "#h"}}, "alt", "#", "x"},
+    };
+    std::vector<std::string> names(listedAttributeNames.begin(), listedAttributeNames.end());
+    names.emplace_back("alt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Attributes attributes;
+        attributes.set("title", "stale");
+        Model model;
+        {
+            auto filler = attributes.refill();
+            for (const auto& [name, value] : c.filledFirst) {
+                filler.set(name, value);
+                model.set(name, value);
+            }
+            filler.set(c.name, c.first, c.second);
+            model.set(c.name, c.first + c.second);
+            filler.set("time", "after");
+            model.set("time", "after");
+        }
+        expectSame(attributes, model, names);
+    }
+}
+
 TEST(Attributes, InitializerListKeepsTheLastValueOfARepeatedName) {
     const Attributes attributes{{"href", "#x"}, {"zeta", "1"}, {"cond", ""}, {"href", "#y"}, {"zeta", "2"}};
     EXPECT_EQ(entriesOf(attributes), (Entries{{"cond", ""}, {"href", "#y"}, {"zeta", "2"}}));
