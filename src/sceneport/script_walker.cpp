@@ -183,7 +183,9 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         captionsSeen_ = run_.captionsSet;
     }
     bodyLineOpen_ = true;
-    current_->clear();
+    // The current line is empty already: every line ends with the line
+    // before cleared (as the lines' commands go to the sink, as a heading is
+    // taken, or as a line is kept) and then made the current one.
     // A refused line that is kept undoes its commands: none may leave early
     // unless the line is known to convert. Keeping going, a line long enough
     // to hand commands over is converted once for nothing to learn that, and
