@@ -19,21 +19,18 @@ using refusal::unexpectedLineEnd;
 
 [[noreturn]] void rejectToken(const Token& token) { throw ConversionError(unexpectedCode, token); }
 
-// "<" and ">" become their full-width forms, the way conditions have always
-// been written into documents.
-std::string conditionOperator(std::string_view text) {
-    std::string replaced;
-    replaced.reserve(text.size());
+// Appends the operator to the condition, "<" and ">" in their full-width
+// forms, the way conditions have always been written into documents.
+void appendConditionOperator(std::string& condition, std::string_view text) {
     for (char c : text) {
         if (c == '<') {
-            replaced += "＜";
+            condition += "＜";
         } else if (c == '>') {
-            replaced += "＞";
+            condition += "＞";
         } else {
-            replaced += c;
+            condition += c;
         }
     }
-    return replaced;
 }
 
 std::string_view trimWhiteSpace(std::string_view text) {
@@ -79,7 +76,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
                 word = stream.next();
                 break;
             }
-            condition += conditionOperator(token.text);
+            appendConditionOperator(condition, token.text);
             break;
         case TokenType::number:
         case TokenType::leftParen:
