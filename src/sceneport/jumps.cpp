@@ -1,5 +1,8 @@
 #include "sceneport/jumps.h"
 
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -147,7 +150,9 @@ void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<
     readParams(stream, {{TokenType::numVar, &variable}});
     for (std::size_t k = 0; stream.hasNextValue(); ++k) {
         condition.resize(conditionStart);
-        condition += std::to_string(k);
+        // Written in place, without a string made for each number.
+        char digits[std::numeric_limits<std::size_t>::digits10 + 1];
+        condition.append(digits, std::to_chars(std::begin(digits), std::end(digits), k).ptr);
         add(makeLink(run, *stream.nextText(TokenType::labelRef), condition));
     }
 }
