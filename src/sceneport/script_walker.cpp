@@ -376,8 +376,7 @@ std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string_view text) {
     return heading;
 }
 
-void ScriptWalker::startSink() {
-    if (sinkStarted_) return;
+void ScriptWalker::startSinkNow() {
     sinkStarted_ = true;
     sink_.start(builder_.build());
     for (CommandPtr& command : keptBeforeBody_) sink_.add(std::move(command));

@@ -107,7 +107,11 @@ private:
     // A heading of that text, for a choice block.
     std::shared_ptr<talebook::H1> makeHeading(std::string_view text);
 
-    void startSink();
+    // Inline: asked before every hand-over, the sink has long started.
+    void startSink() {
+        if (!sinkStarted_) startSinkNow();
+    }
+    void startSinkNow();
     void add(talebook::CommandPtr command);
     void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();
