@@ -1,17 +1,6 @@
 #include "import/nscr/quoting.h"
 
 namespace nscr {
-namespace {
-
-bool isQuoted(std::string_view text) {
-    return text.size() >= 2 && text.front() == '"' && text.back() == '"';
-}
-
-}  // namespace
-
-std::string_view unquoted(std::string_view text) {
-    return isQuoted(text) ? text.substr(1, text.size() - 2) : text;
-}
 
 std::string unquote(std::string_view text) { return std::string(unquoted(text)); }
 

@@ -22,8 +22,8 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     const auto label = stream.nextText(TokenType::labelRef);
     if (!label) throw ConversionError("ラベルがありません");
     auto link = run.commands.make<talebook::A>();
-    link->attributes.set("href", labelHref(*label));
-    link->setText(nscr::unquote(*text));
+    link->attributes.refill().set("href", hrefMark, hrefName(*label));
+    link->setText(nscr::unquoted(*text));
     return link;
 }
 
@@ -51,11 +51,15 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
                              {TokenType::number, &maxlength},
                              {TokenType::number, &unused}}))
         throw ConversionError(badParameters);
+    const std::string name = variableName(variable, run.aliases);
     auto input = run.commands.make<talebook::Input>();
-    input->attributes.set("name", variableName(variable, run.aliases));
-    input->attributes.set("title", nscr::unquote(title));
-    input->attributes.set("placeholder", nscr::unquote(placeholder));
-    input->attributes.set("maxlength", maxlength);
+    {
+        auto attributes = input->attributes.refill();
+        attributes.set("name", name);
+        attributes.set("title", nscr::unquoted(title));
+        attributes.set("placeholder", nscr::unquoted(placeholder));
+        attributes.set("maxlength", maxlength);
+    }
     return input;
 }
 
@@ -64,7 +68,7 @@ talebook::CommandPtr convertCaption(TokenStream& stream, ForwardRun& run) {
     if (!readParams(stream, {{TokenType::stringLiteral, &literal}})) throw ConversionError(badParameters);
     // Heads every later choice block that follows no text line; the document's
     // own caption comes from the definition section and stays.
-    run.options.caption = nscr::unquote(literal);
+    run.options.caption.assign(nscr::unquoted(literal));
     ++run.captionsSet;
     if (run.options.nonop) return run.commands.make<talebook::Blank>();
     auto nop = run.commands.make<talebook::TBNop>();

@@ -5,9 +5,7 @@
 
 namespace sceneport {
 
-void DroppedTally::take(LineDrops& line, std::size_t lineNumber) {
-    // Most lines leave nothing out.
-    if (line.words.empty() && !line.hasAsciiText) return;
+void DroppedTally::takeSome(LineDrops& line, std::size_t lineNumber) {
     for (std::string& word : line.words) {
         auto [it, added] = wordIndex_.try_emplace(word, content_.words.size());
         if (added) content_.words.push_back(DroppedWord{std::move(word), 0, lineNumber});

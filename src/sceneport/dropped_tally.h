@@ -30,7 +30,10 @@ struct LineDrops {
 class DroppedTally {
 public:
     // Counts what the line numbered `lineNumber` (from 1) left out, and empties it.
-    void take(LineDrops& line, std::size_t lineNumber);
+    // Most lines leave nothing out: told apart here, without the call.
+    void take(LineDrops& line, std::size_t lineNumber) {
+        if (!line.words.empty() || line.hasAsciiText) takeSome(line, lineNumber);
+    }
 
     // The section walk: where "game" and a "*start" before it stand, and a
     // line with content that no section converts unless a body follows.
@@ -45,6 +48,9 @@ public:
     DroppedContent result();
 
 private:
+    // take() for a line that left something out.
+    void takeSome(LineDrops& line, std::size_t lineNumber);
+
     DroppedContent content_;
     std::unordered_map<std::string, std::size_t> wordIndex_;  // word -> index in content_.words
     bool bodyStarted_ = false;

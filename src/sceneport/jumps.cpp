@@ -1,5 +1,8 @@
 #include "sceneport/jumps.h"
 
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,21 +22,18 @@ using refusal::unexpectedLineEnd;
 
 [[noreturn]] void rejectToken(const Token& token) { throw ConversionError(unexpectedCode, token); }
 
-// "<" and ">" become their full-width forms, the way conditions have always
-// been written into documents.
-std::string conditionOperator(std::string_view text) {
-    std::string replaced;
-    replaced.reserve(text.size());
+// Appends the operator to the condition, "<" and ">" in their full-width
+// forms, the way conditions have always been written into documents.
+void appendConditionOperator(std::string& condition, std::string_view text) {
     for (char c : text) {
         if (c == '<') {
-            replaced += "＜";
+            condition += "＜";
         } else if (c == '>') {
-            replaced += "＞";
+            condition += "＞";
         } else {
-            replaced += c;
+            condition += c;
         }
     }
-    return replaced;
 }
 
 std::string_view trimWhiteSpace(std::string_view text) {
@@ -47,8 +47,11 @@ std::string_view trimWhiteSpace(std::string_view text) {
 // An empty condition is none.
 talebook::CommandPtr makeLink(ForwardRun& run, std::string_view label, std::string_view condition) {
     auto link = run.commands.make<talebook::A>();
-    link->attributes.set("href", labelHref(label));
-    if (!condition.empty()) link->attributes.set("cond", condition);
+    {
+        auto attributes = link->attributes.refill();
+        attributes.set("href", hrefMark, hrefName(label));
+        if (!condition.empty()) attributes.set("cond", condition);
+    }
     return link;
 }
 
@@ -76,7 +79,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
                 word = stream.next();
                 break;
             }
-            condition += conditionOperator(token.text);
+            appendConditionOperator(condition, token.text);
             break;
         case TokenType::number:
         case TokenType::leftParen:
@@ -147,7 +150,9 @@ void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<
     readParams(stream, {{TokenType::numVar, &variable}});
     for (std::size_t k = 0; stream.hasNextValue(); ++k) {
         condition.resize(conditionStart);
-        condition += std::to_string(k);
+        // Written in place, without a string made for each number.
+        char digits[std::numeric_limits<std::size_t>::digits10 + 1];
+        condition.append(digits, std::to_chars(std::begin(digits), std::end(digits), k).ptr);
         add(makeLink(run, *stream.nextText(TokenType::labelRef), condition));
     }
 }

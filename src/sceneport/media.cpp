@@ -46,10 +46,11 @@ std::optional<std::string> pictureSeconds(const ForwardRun& run, const PicturePa
     return talebook::secondsText(*duration);
 }
 
-std::string readFile(TokenStream& stream) {
+// A view into the statement's line, which outlives the command's making.
+std::string_view readFile(TokenStream& stream) {
     std::string_view file;
     if (!readParams(stream, {{TokenType::stringLiteral, &file}})) throw ConversionError(badParameters);
-    return nscr::unquote(file);
+    return nscr::unquoted(file);
 }
 
 // "white" or "black" in any letter case.
@@ -66,18 +67,24 @@ std::string_view digit(std::size_t number) { return std::string_view("0123456789
 std::shared_ptr<talebook::Fg> clearLayer(ForwardRun& run, std::size_t layer,
                                          const std::optional<std::string>& seconds) {
     auto fg = run.commands.make<talebook::Fg>();
-    fg->attributes.set("id", digit(layer));
-    if (seconds) fg->attributes.set("time", *seconds);
+    {
+        auto attributes = fg->attributes.refill();
+        attributes.set("id", digit(layer));
+        if (seconds) attributes.set("time", *seconds);
+    }
     return fg;
 }
 
 talebook::CommandPtr makeAudio(ForwardRun& run, std::optional<std::string_view> id, std::string_view file,
                                bool loop) {
     auto audio = run.commands.make<talebook::Audio>();
-    if (id) audio->attributes.set("id", *id);
-    audio->attributes.set("src", file);
-    audio->attributes.set("loop", loop ? "true" : "false");
-    audio->attributes.set("autoplay", "true");
+    {
+        auto attributes = audio->attributes.refill();
+        if (id) attributes.set("id", *id);
+        attributes.set("src", file);
+        attributes.set("loop", loop ? "true" : "false");
+        attributes.set("autoplay", "true");
+    }
     return audio;
 }
 
@@ -97,17 +104,23 @@ talebook::CommandPtr convertBg(TokenStream& stream, ForwardRun& run) {
     });
     std::optional<std::string> seconds = pictureSeconds(run, params);
 
-    const std::string src = nscr::unquote(file);
+    const std::string_view src = nscr::unquoted(file);
     if (!seconds) {
         auto img = run.commands.make<talebook::Img>();
-        img->attributes.set("id", "bg");
-        img->attributes.set("src", src);
+        {
+            auto attributes = img->attributes.refill();
+            attributes.set("id", "bg");
+            attributes.set("src", src);
+        }
         return img;
     }
     auto fg = run.commands.make<talebook::Fg>();
-    fg->attributes.set("id", "bg");
-    fg->attributes.set("src", src);
-    fg->attributes.set("time", *seconds);
+    {
+        auto attributes = fg->attributes.refill();
+        attributes.set("id", "bg");
+        attributes.set("src", src);
+        attributes.set("time", *seconds);
+    }
     return fg;
 }
 
@@ -137,12 +150,16 @@ talebook::CommandPtr convertLd(TokenStream& stream, ForwardRun& run) {
     std::optional<std::size_t> layer = talebook::layerOfLetter(position);
     if (!layer) throw ConversionError(badPosition + std::string(position));
 
+    const std::optional<std::string> seconds = pictureSeconds(run, params);
     auto fg = run.commands.make<talebook::Fg>();
-    fg->attributes.set("id", digit(*layer));
-    fg->attributes.set("src", nscr::unquote(file));
-    fg->attributes.set("tate_pos", digit(*layer + 1));
-    fg->attributes.set("yoko_pos", run.positionTable[*layer]);
-    if (std::optional<std::string> seconds = pictureSeconds(run, params)) fg->attributes.set("time", *seconds);
+    {
+        auto attributes = fg->attributes.refill();
+        attributes.set("id", digit(*layer));
+        attributes.set("src", nscr::unquoted(file));
+        attributes.set("tate_pos", digit(*layer + 1));
+        attributes.set("yoko_pos", run.positionTable[*layer]);
+        if (seconds) attributes.set("time", *seconds);
+    }
     return fg;
 }
 
@@ -178,7 +195,7 @@ talebook::CommandPtr channelSound(TokenStream& stream, ForwardRun& run, bool loo
     if (!readParams(stream, {{TokenType::number, &channel}, {TokenType::stringLiteral, &file}})) {
         throw ConversionError(badParameters);
     }
-    return makeAudio(run, channel, nscr::unquote(file), loop);
+    return makeAudio(run, channel, nscr::unquoted(file), loop);
 }
 
 }  // namespace

@@ -183,7 +183,9 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         captionsSeen_ = run_.captionsSet;
     }
     bodyLineOpen_ = true;
-    current_->clear();
+    // The current line is empty already: every line ends with the line
+    // before cleared (as the lines' commands go to the sink, as a heading is
+    // taken, or as a line is kept) and then made the current one.
     // A refused line that is kept undoes its commands: none may leave early
     // unless the line is known to convert. Keeping going, a line long enough
     // to hand commands over is converted once for nothing to learn that, and
@@ -328,7 +330,7 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
         else title += piece;
     });
     if (!isLong) {
-        nav.heading = makeHeading(std::move(title));
+        nav.heading = makeHeading(title);
         previous_->clear();
         return false;
     }
@@ -368,14 +370,13 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
     return isTextOrRuby(line.commands.back()) || isLineBreak(line.commands.back());
 }
 
-std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string text) {
+std::shared_ptr<talebook::H1> ScriptWalker::makeHeading(std::string_view text) {
     auto heading = run_.commands.make<talebook::H1>();
-    heading->setText(std::move(text));
+    heading->setText(text);
     return heading;
 }
 
-void ScriptWalker::startSink() {
-    if (sinkStarted_) return;
+void ScriptWalker::startSinkNow() {
     sinkStarted_ = true;
     sink_.start(builder_.build());
     for (CommandPtr& command : keptBeforeBody_) sink_.add(std::move(command));

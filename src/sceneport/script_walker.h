@@ -105,9 +105,13 @@ private:
     // where that heads it instead.
     bool lineBeforeHeads(talebook::Nav& nav);
     // A heading of that text, for a choice block.
-    std::shared_ptr<talebook::H1> makeHeading(std::string text);
+    std::shared_ptr<talebook::H1> makeHeading(std::string_view text);
 
-    void startSink();
+    // Inline: asked before every hand-over, the sink has long started.
+    void startSink() {
+        if (!sinkStarted_) startSinkNow();
+    }
+    void startSinkNow();
     void add(talebook::CommandPtr command);
     void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();

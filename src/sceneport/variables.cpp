@@ -144,8 +144,8 @@ std::string expressionString(std::string_view literal) {
 }
 
 std::string labelHref(std::string_view label) {
-    std::string href = "#";
-    if (!label.empty()) href += label.substr(1);
+    std::string href(hrefMark);
+    href += hrefName(label);
     return href;
 }
 
@@ -163,9 +163,12 @@ talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run) {
     std::string value = calc ? readNumberValue(stream, run) : readStringValue(stream, run, calc);
 
     auto let = run.commands.make<talebook::TBLet>();
-    let->attributes.set("name", name);
-    let->attributes.set("text", value);
-    let->attributes.set("calc", calc ? "true" : "false");
+    {
+        auto attributes = let->attributes.refill();
+        attributes.set("name", name);
+        attributes.set("text", value);
+        attributes.set("calc", calc ? "true" : "false");
+    }
     return let;
 }
 
@@ -178,9 +181,12 @@ talebook::CommandPtr stepVariable(TokenStream& stream, ForwardRun& run, const ch
 
     std::string name = variableName(variable, run.aliases);
     auto let = run.commands.make<talebook::TBLet>();
-    let->attributes.set("name", name);
-    name += step;
-    let->attributes.set("text", name);
+    {
+        auto attributes = let->attributes.refill();
+        attributes.set("name", name);
+        name += step;
+        attributes.set("text", name);
+    }
     return let;
 }
 

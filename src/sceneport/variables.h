@@ -16,6 +16,10 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases);
 std::string expressionString(std::string_view literal);
 // "*name" -> "#name".
 std::string labelHref(std::string_view label);
+// The same in its two pieces, "#" and "name", for an attribute to be set
+// from without a string made for it.
+inline constexpr std::string_view hrefMark = "#";
+inline std::string_view hrefName(std::string_view label) { return label.empty() ? label : label.substr(1); }
 
 talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run);
 talebook::CommandPtr convertInc(TokenStream& stream, ForwardRun& run);

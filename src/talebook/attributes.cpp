@@ -51,6 +51,14 @@ std::optional<std::string_view> Attributes::findOther(std::string_view name) con
     return std::nullopt;
 }
 
+Attributes::Filler::State Attributes::Filler::setThroughOwner(Attributes& owner, State state, std::string_view name,
+                                                              std::string_view value) {
+    owner.places_ = state.places;
+    owner.filled_ = state.filled;
+    owner.set(name, value);
+    return State{owner.places_, owner.filled_, static_cast<std::uint32_t>(owner.filledCount())};
+}
+
 Attributes::Entry Attributes::Iterator::operator*() const {
     if (bits_ != 0) {
         const auto rank = static_cast<std::size_t>(std::countr_zero(bits_));

@@ -86,6 +86,7 @@ class Attributes {
 public:
     using Entry = std::pair<std::string_view, std::string_view>;
     class Iterator;
+    class Filler;
 
     Attributes() = default;
     // The entries set in order: a name given twice keeps its last value.
@@ -135,6 +136,10 @@ public:
         if (rank < notListed) setListed(rank, value);
         else setOther(name, value);
     }
+    // Empties the attributes, to be set anew through the filler: a command
+    // made sets its attributes so, a name after another.
+    Filler refill();
+
     // The stored value (possibly empty), or nothing when the name is absent.
     std::optional<std::string_view> find(std::string_view name) const {
         const std::size_t rank = listedAttributeRank(name);
@@ -247,6 +252,74 @@ private:
     std::uint32_t bits_ = 0;  // the filled slots not yet visited
     std::size_t position_ = 0;
 };
+
+// Sets attributes emptied for it, each set() as Attributes::set() would. The
+// places of the listed names it sets are kept here, where the compiler keeps
+// them at hand, and stored in the attributes when the filler goes: setting
+// one is then an append and a store, not also a read back of them after it.
+// Until the filler goes the attributes are not to be read.
+class Attributes::Filler {
+public:
+    explicit Filler(Attributes& owner) : owner_(owner) { owner_.clear(); }
+    Filler(const Filler&) = delete;
+    Filler& operator=(const Filler&) = delete;
+    ~Filler() { store(); }
+
+    // Inline, so that the ranks of literal names fold.
+    void set(std::string_view name, std::string_view value) {
+        const std::size_t rank = listedAttributeRank(name);
+        if (rank < notListed && (state_.filled & bitOf(rank)) == 0 &&
+            value.size() <= mostBytes - owner_.values_.size()) {
+            owner_.values_.append(value);
+            owner_.ends_[state_.count] = static_cast<std::uint32_t>(owner_.values_.size());
+            // No place is set yet where this one goes: the places start at
+            // none, and each name comes here once.
+            state_.places |= std::uint64_t{state_.count} << (4 * rank);
+            state_.filled |= bitOf(rank);
+            ++state_.count;
+            return;
+        }
+        state_ = setThroughOwner(owner_, state_, name, value);
+    }
+    // The value joined of two pieces, without a string made for it.
+    void set(std::string_view name, std::string_view first, std::string_view second) {
+        const std::size_t rank = listedAttributeRank(name);
+        if (rank < notListed && (state_.filled & bitOf(rank)) == 0 &&
+            first.size() + second.size() <= mostBytes - owner_.values_.size()) {
+            owner_.values_.append(first);
+            owner_.values_.append(second);
+            owner_.ends_[state_.count] = static_cast<std::uint32_t>(owner_.values_.size());
+            state_.places |= std::uint64_t{state_.count} << (4 * rank);
+            state_.filled |= bitOf(rank);
+            ++state_.count;
+            return;
+        }
+        std::string joined(first);
+        joined += second;
+        state_ = setThroughOwner(owner_, state_, name, joined);
+    }
+
+private:
+    // What the attributes are to hold of the names set.
+    struct State {
+        std::uint64_t places = 0;
+        std::uint32_t filled = 0;
+        std::uint32_t count = 0;
+    };
+    // A name not listed, or set again: the owner, given the state, sets it;
+    // the state after. Static, taking the state by value, so that the
+    // filler's own stays at hand.
+    static State setThroughOwner(Attributes& owner, State state, std::string_view name, std::string_view value);
+    void store() noexcept {
+        owner_.places_ = state_.places;
+        owner_.filled_ = state_.filled;
+    }
+
+    Attributes& owner_;
+    State state_;
+};
+
+inline Attributes::Filler Attributes::refill() { return Filler(*this); }
 
 inline Attributes::Iterator Attributes::begin() const { return Iterator(this, filled_, 0); }
 inline Attributes::Iterator Attributes::end() const { return Iterator(this, 0, size()); }

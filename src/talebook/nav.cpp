@@ -9,7 +9,7 @@ namespace talebook {
 
 std::shared_ptr<H1> H1::create(Attributes attributes, std::string text) {
     auto heading = AttributeCommandOf::create(std::move(attributes));
-    heading->setText(std::move(text));
+    heading->text_ = std::move(text);
     return heading;
 }
 std::shared_ptr<H1> H1::fromElement(const Tag& tag, std::string text) { return create(tag.attributes, std::move(text)); }
@@ -20,7 +20,7 @@ void H1::accept(ContentsVisitor&) const { throw std::runtime_error("Can not acce
 
 std::shared_ptr<A> A::create(Attributes attributes, std::string text) {
     auto link = AttributeCommandOf::create(std::move(attributes));
-    link->setText(std::move(text));
+    link->text_ = std::move(text);
     return link;
 }
 std::shared_ptr<A> A::fromElement(const Tag& tag, std::string text) { return create(tag.attributes, std::move(text)); }

@@ -19,7 +19,8 @@ public:
     void appendLine(std::string& out, std::string_view lineStart) const override;
     // Raises "Can not accept.": a heading is read through its Nav.
     void accept(ContentsVisitor& visitor) const override;
-    void setText(std::string text) { text_ = std::move(text); }
+    // Copied into the text held: a heading made again keeps its storage.
+    void setText(std::string_view text) { text_.assign(text); }
     const std::string& text() const { return text_; }
 
 private:
@@ -31,7 +32,8 @@ public:
     static std::shared_ptr<A> create(Attributes attributes, std::string text = {});
     static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
     void appendLine(std::string& out, std::string_view lineStart) const override;
-    void setText(std::string text) { text_ = std::move(text); }
+    // Copied into the text held: a link made again keeps its storage.
+    void setText(std::string_view text) { text_.assign(text); }
     const std::string& text() const { return text_; }
     std::optional<std::string_view> href() const { return getAttribute("href"); }
     std::optional<std::string_view> cond() const { return getAttribute("cond"); }

@@ -12,13 +12,6 @@ std::string_view paren(const Ruby& ruby, std::size_t index) {
 
 }  // namespace
 
-void Text::setText(std::string_view text) {
-    std::size_t start = 0;
-    // TAB, LF, VT, FF, CR and space.
-    while (start < text.size() && (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r'))) ++start;
-    text_.assign(text.substr(start));
-}
-
 void Text::appendLine(std::string& out, std::string_view lineStart) const {
     // A text is one run: written through the string, it is found and copied
     // at once, where the copy through a buffer would copy it twice.

@@ -18,8 +18,15 @@ public:
     CommandKind kind() const override { return commandKind; }
     // Leading white space (TAB, LF, VT, FF, CR, space) is removed.
     explicit Text(std::string_view text = {}) { setText(text); }
-    // The text replaced, its leading white space removed as above.
-    void setText(std::string_view text);
+    // The text replaced, its leading white space removed as above. Inline:
+    // every text command made is given its text here, the pool's empty one
+    // as well.
+    void setText(std::string_view text) {
+        std::size_t start = 0;
+        // TAB, LF, VT, FF, CR and space.
+        while (start < text.size() && (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r'))) ++start;
+        text_.assign(text.data() + start, text.size() - start);
+    }
     void appendLine(std::string& out, std::string_view lineStart) const override;
     bool leavesLineOpen() const override { return true; }
     std::size_t leastWrittenBytes() const override { return text_.size(); }

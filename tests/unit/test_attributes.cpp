@@ -171,6 +171,91 @@ TEST(Attributes, RandomSetsAgreeWithTheModel) {
     }
 }
 
+// A filler empties what the attributes held (stale places included) and
+// sets as set() does, also for a name given twice or not listed, among
+// names it keeps the places of itself; the attributes take sets again after.
+TEST(Attributes, FillerSetsAsSetDoes) {
+    using Sets = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* title;
+        Sets before;  // set before the filler
+        Sets filled;  // set through the filler
+    };
+    const std::string longValue(40, 'v');
+    const Case cases[] = {
+        {"IntoEmpty", {}, {{"src", "a.ogg"}, {"loop", "true"}, {"autoplay", "true"}}},
+        {"AfterHeldValues", {{"placeholder", "p"}, {"id", "9"}, {"alt", "a"}}, {{"id", "1"}, {"time", "0.5"}}},
+        {"NameGivenTwice", {}, {{"href", "#a"}, {"cond", "x"}, {"href", "#longer than before"}, {"cond", ""}}},
+        {"NotListedBetween", {{"zeta", "z"}}, {{"name", "n"}, {"alt", "a"}, {"text", longValue}, {"alt", "b"}}},
+        {"EveryListedName",
+         {{"title", "t"}},
+         {{"placeholder", "16"}, {"album", "15"}, {"id", "14"}, {"name", "13"}, {"href", "12"},
+          {"yoko_pos", "11"}, {"autoplay", "10"}, {"tate_pos", "9"}, {"cond", "8"}, {"maxlength", "7"},
+          {"calc", "6"}, {"time", "5"}, {"text", "4"}, {"src", "3"}, {"loop", "2"}, {"title", longValue}}},
+        {"Nothing", {{"src", "s"}, {"alt", "a"}}, {}},
+    };
+    std::vector<std::string> names(listedAttributeNames.begin(), listedAttributeNames.end());
+    for (const char* other : {"zeta", "alt", "missing"}) names.emplace_back(other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Attributes attributes;
+        for (const auto& [name, value] : c.before) attributes.set(name, value);
+        Model model;
+        {
+            auto filler = attributes.refill();
+            for (const auto& [name, value] : c.filled) {
+                filler.set(name, value);
+                model.set(name, value);
+            }
+        }
+        expectSame(attributes, model, names);
+        attributes.set("src", "after");
+        attributes.set("beta", "after");
+        model.set("src", "after");
+        model.set("beta", "after");
+        expectSame(attributes, model, names);
+    }
+}
+
+// A value given in two pieces is set as the two joined, in the filler's own
+// way and through the attributes alike.
+TEST(Attributes, FillerJoinsAValueOfTwoPieces) {
+    struct Case {
+        const char* title;
+        Entries filledFirst;  // set through the filler before the pieces
+        const char* name;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"IntoEmpty", {}, "href", "#", "label"},
+        {"AfterOthers", {{"cond", "c"}, {"alt", "a"}}, "href", "#", "a label longer than the inline size"},
+        {"EmptyPieces", {{"src", "s"}}, "href", "", ""},
+        {"NameSetAgain", {{"href", "#old"}, {"cond", "c"}}, "href", "#", "new"},
+        {"NotListed", {{"href", "#h"}}, "alt", "#", "x"},
+    };
+    std::vector<std::string> names(listedAttributeNames.begin(), listedAttributeNames.end());
+    names.emplace_back("alt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Attributes attributes;
+        attributes.set("title", "stale");
+        Model model;
+        {
+            auto filler = attributes.refill();
+            for (const auto& [name, value] : c.filledFirst) {
+                filler.set(name, value);
+                model.set(name, value);
+            }
+            filler.set(c.name, c.first, c.second);
+            model.set(c.name, c.first + c.second);
+            filler.set("time", "after");
+            model.set("time", "after");
+        }
+        expectSame(attributes, model, names);
+    }
+}
+
 TEST(Attributes, InitializerListKeepsTheLastValueOfARepeatedName) {
     const Attributes attributes{{"href", "#x"}, {"zeta", "1"}, {"cond", ""}, {"href", "#y"}, {"zeta", "2"}};
     EXPECT_EQ(entriesOf(attributes), (Entries{{"cond", ""}, {"href", "#y"}, {"zeta", "2"}}));

@@ -343,5 +343,33 @@ TEST(Captions, ACaptionAfterAChoiceBlockOnItsLineHeadsOnlyLaterBlocks) {
     }
 }
 
+// However a line ends (its commands given to the sink, taken as a heading,
+// kept as refused, handed over while read), the line after it starts with
+// nothing of it: a text line after it heads a choice block alone.
+TEST(Lines, ALineStartsWithNothingOfTheLinesBefore) {
+    const std::string choices = "select \"B\",*a" + repeated(",\"B\",*a", 199);
+    const std::vector<std::string> befores = {
+        "前の行",
+        "前の行\nselect \"B\",*a",
+        "前の行:select \"B\",*a",
+        repeated("あ", 23000) + "\nselect \"B\",*a",
+        "wait x",
+        "bgmstop:wait x",
+        choices,
+        "前の行\n" + choices + ":wait 1",
+        "wait 1" + repeated(":wait 1", 199),
+        "",
+        ";note",
+    };
+    const std::string heads = " Nav{H1(テキスト) A[href=#a](A)}";
+    for (const auto& before : befores) {
+        const std::string script = header + "*a\n" + before + "\nテキスト\nselect \"A\",*a";
+        const ForwardResult result = convertScriptToDocument(keepingGoing(), nscr::toShiftJis(script));
+        const std::string described = testing::describe(result.document.commands);
+        ASSERT_GE(described.size(), heads.size()) << before.substr(0, 30);
+        EXPECT_EQ(described.substr(described.size() - heads.size()), heads) << before.substr(0, 30);
+    }
+}
+
 }  // namespace
 }  // namespace sceneport
