@@ -284,19 +284,24 @@ void reserveLarge(std::string& text, std::size_t bytes) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+std::size_t roomForFill(std::size_t bytes) {
+    return bytes >= largePage / 4 ? std::max(bytes, largeRegion) : bytes;
+}
+
 FileContents::FileContents(const std::filesystem::path& path) {
     const Descriptor fd(openRegularFile(path, size_));
+    room_ = roomForFill(size_);
     // Left uninitialised: the read fills every byte.
-    data_ = static_cast<char*>(allocateLarge(size_));
+    data_ = static_cast<char*>(allocateLarge(room_));
     try {
         readExactly(fd.get(), data_, size_, path);
     } catch (...) {
-        deallocateLarge(data_, size_);
+        deallocateLarge(data_, room_);
         throw;
     }
 }
 
-FileContents::~FileContents() { deallocateLarge(data_, size_); }
+FileContents::~FileContents() { deallocateLarge(data_, room_); }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     AtomicFileWriter writer(path);

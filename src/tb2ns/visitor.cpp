@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/byte_runs.h"
+#include "common/file_io.h"
 #include "common/line_ends.h"
 #include "common/numbers.h"
 #include "import/nscr/charset.h"
@@ -345,7 +346,7 @@ std::vector<std::string> settingDeclarations(const talebook::Talebook& document,
     return declarations;
 }
 
-void TB2NSVisitor::reserve(std::size_t bytes) { body_.reserve(bytes); }
+void TB2NSVisitor::reserve(std::size_t bytes) { body_.reserve(common::roomForFill(bytes)); }
 
 TB2NSVisitor::TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases)
     : nonop_(nonop), numAliases_(numAliases), variables_(numAliases) {}
