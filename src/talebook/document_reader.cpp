@@ -537,12 +537,12 @@ private:
 
     // A Text of the text, in a Text that only the reader holds any more
     // where there is one (as spareOrNew keeps them): the command is filled
-    // again, and only the text's storage is made anew.
+    // again, in the storage its text had.
     std::shared_ptr<Text> textCommand(std::string_view text) {
         for (CommandPtr& spare : spareTexts_) {
             if (spare && spare.use_count() == 1) {
                 auto command = std::static_pointer_cast<Text>(spare);
-                *command = Text(text);
+                command->setText(text);
                 return command;
             }
         }
