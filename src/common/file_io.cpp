@@ -410,12 +410,18 @@ void AtomicFileWriter::write(std::string_view bytes) {
         discard();
         return;
     }
-    // Starts writing the piece to the disk now, while the run goes on, so
-    // that the fsync at commit has little left to wait for. Only a hint: a
-    // file system that cannot do it is synced at commit all the same.
-    if (mode_ != Mode::direct)
-        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
     written_ += bytes.size();
+    // Starts writing what is written to the disk now, while the run goes on,
+    // so that the fsync at commit has little left to wait for. Only a hint: a
+    // file system that cannot do it is synced at commit all the same. Each
+    // hint sends the disk a request of its own, which costs about as much as
+    // writing a few hundred kilobytes, and the fsync sends what is left: the
+    // pieces are hinted at once only when they add up to a few megabytes.
+    if (mode_ != Mode::direct && written_ - hinted_ >= hintedBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
+                          SYNC_FILE_RANGE_WRITE);
+        hinted_ = written_;
+    }
 }
 
 // Gives the complete unnamed file a fresh name beside the target. The moment

@@ -113,6 +113,8 @@ private:
     int fd_ = -1;
     int error_ = 0;  // first failure (errno), reported by commit
     std::size_t written_ = 0;
+    std::size_t hinted_ = 0;  // the bytes given to the disk before commit
+    static constexpr std::size_t hintedBytes = std::size_t{4} << 20;
 };
 
 }  // namespace common
