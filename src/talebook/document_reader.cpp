@@ -617,7 +617,9 @@ private:
             unmadeNopText_ = item_.begin;
             return;
         }
-        level.list->push_back(textCommand(text));
+        // The Text trims the same leading white space: handed over trimmed,
+        // it is not looked at twice.
+        level.list->push_back(textCommand(content));
     }
 
     // Whether the text item is the whole content of a tb_nop element: its end
