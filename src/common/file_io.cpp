@@ -414,9 +414,9 @@ void AtomicFileWriter::write(std::string_view bytes) {
     // Starts writing what is written to the disk now, while the run goes on,
     // so that the fsync at commit has little left to wait for. Only a hint: a
     // file system that cannot do it is synced at commit all the same. Each
-    // hint sends the disk a request of its own, which costs about as much as
-    // writing a few hundred kilobytes, and the fsync sends what is left: the
-    // pieces are hinted at once only when they add up to a few megabytes.
+    // hint sends the disk a request of its own (some tens of microseconds),
+    // and the fsync sends what is left: the pieces are hinted at once only
+    // when they add up to a few megabytes.
     if (mode_ != Mode::direct && written_ - hinted_ >= hintedBytes) {
         ::sync_file_range(fd_, static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
                           SYNC_FILE_RANGE_WRITE);
