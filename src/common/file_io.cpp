@@ -284,19 +284,24 @@ void reserveLarge(std::string& text, std::size_t bytes) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+std::size_t roomForFill(std::size_t bytes) {
+    return bytes >= largePage / 4 ? std::max(bytes, largeRegion) : bytes;
+}
+
 FileContents::FileContents(const std::filesystem::path& path) {
     const Descriptor fd(openRegularFile(path, size_));
+    room_ = roomForFill(size_);
     // Left uninitialised: the read fills every byte.
-    data_ = static_cast<char*>(allocateLarge(size_));
+    data_ = static_cast<char*>(allocateLarge(room_));
     try {
         readExactly(fd.get(), data_, size_, path);
     } catch (...) {
-        deallocateLarge(data_, size_);
+        deallocateLarge(data_, room_);
         throw;
     }
 }
 
-FileContents::~FileContents() { deallocateLarge(data_, size_); }
+FileContents::~FileContents() { deallocateLarge(data_, room_); }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     AtomicFileWriter writer(path);
@@ -405,12 +410,18 @@ void AtomicFileWriter::write(std::string_view bytes) {
         discard();
         return;
     }
-    // Starts writing the piece to the disk now, while the run goes on, so
-    // that the fsync at commit has little left to wait for. Only a hint: a
-    // file system that cannot do it is synced at commit all the same.
-    if (mode_ != Mode::direct)
-        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
     written_ += bytes.size();
+    // Starts writing what is written to the disk now, while the run goes on,
+    // so that the fsync at commit has little left to wait for. Only a hint: a
+    // file system that cannot do it is synced at commit all the same. Each
+    // hint sends the disk a request of its own (some tens of microseconds),
+    // and the fsync sends what is left: the pieces are hinted at once only
+    // when they add up to a few megabytes.
+    if (mode_ != Mode::direct && written_ - hinted_ >= hintedBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
+                          SYNC_FILE_RANGE_WRITE);
+        hinted_ = written_;
+    }
 }
 
 // Gives the complete unnamed file a fresh name beside the target. The moment

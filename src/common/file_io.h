@@ -26,6 +26,13 @@ void appendWholeFile(const std::filesystem::path& path, std::string& bytes);
 // thousands of small page faults otherwise). Only advice.
 void reserveLarge(std::string& text, std::size_t bytes);
 
+// The room to ask for a buffer that will hold `bytes` bytes, filled once:
+// from a quarter of a large page on, a whole large page (see large_pages.h).
+// Its one fault costs what about fifty faults of small pages cost, each of
+// which also clears its page: past that many pages the large page is the
+// cheaper, and memory beyond the bytes stays bounded by one large page.
+std::size_t roomForFill(std::size_t bytes);
+
 // A regular file's bytes, read once into one buffer sized from the file and
 // held until destruction. The bytes are copied rather than mapped: a mapped
 // file that another program truncates kills the reader with SIGBUS. A large
@@ -43,6 +50,7 @@ public:
 private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t room_ = 0;  // what was allocated: roomForFill(size_)
 };
 
 // Reads what a descriptor delivers (standard input, a pipe) until its end,
@@ -105,6 +113,8 @@ private:
     int fd_ = -1;
     int error_ = 0;  // first failure (errno), reported by commit
     std::size_t written_ = 0;
+    std::size_t hinted_ = 0;  // the bytes given to the disk before commit
+    static constexpr std::size_t hintedBytes = std::size_t{4} << 20;
 };
 
 }  // namespace common

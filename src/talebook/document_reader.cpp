@@ -421,6 +421,16 @@ private:
     }
 
     std::string elementText(const ClosedElement& element) {
+        std::string decoded;
+        const std::string_view text = elementText(element, decoded);
+        if (text.data() == decoded.data()) return decoded;
+        return std::string(text);
+    }
+
+    // The same, as a view: of the document itself where the text holds no
+    // reference, which most element texts are (their own decoding, copied at
+    // once by whoever keeps them); else of `decoded`, which the decoding fills.
+    std::string_view elementText(const ClosedElement& element, std::string& decoded) {
         std::size_t size = element.contentEnd - element.contentBegin;
         if (size > textBudget_)
             fail("element texts of nested elements add up to more than " +
@@ -429,10 +439,9 @@ private:
                  scanner_.text(), item_.begin, item_.end);
         textBudget_ -= size;
         const std::string_view written = scanner_.text().substr(element.contentBegin, size);
-        // Most element texts hold no reference: they are their own decoding,
-        // copied at once (a comment's text is often long).
-        if (written.find('&') == std::string_view::npos) return std::string(written);
-        return decodeValue(written);
+        if (written.find('&') == std::string_view::npos) return written;
+        decoded = decodeValue(written);
+        return decoded;
     }
 
     // What each case reads of the element is what endUse tells: the two
@@ -484,9 +493,11 @@ private:
         case CommandElement::video: list.push_back(withAttributes<Video>(CommandElement::video, element)); return;
         case CommandElement::tbLet: list.push_back(withAttributes<TBLet>(CommandElement::tbLet, element)); return;
         case CommandElement::tbTrace: list.push_back(withAttributes<TBTrace>(CommandElement::tbTrace, element)); return;
-        case CommandElement::tbNop:
-            appendNop(list, elementText(element), element.contentBegin == unmadeNopText_);
+        case CommandElement::tbNop: {
+            std::string decoded;
+            appendNop(list, elementText(element, decoded), element.contentBegin == unmadeNopText_);
             return;
+        }
         case CommandElement::tbStopAllse:
             list.push_back(spareOrNew<TBStopAllse>(CommandElement::tbStopAllse));
             return;
@@ -537,12 +548,12 @@ private:
 
     // A Text of the text, in a Text that only the reader holds any more
     // where there is one (as spareOrNew keeps them): the command is filled
-    // again, and only the text's storage is made anew.
+    // again, in the storage its text had.
     std::shared_ptr<Text> textCommand(std::string_view text) {
         for (CommandPtr& spare : spareTexts_) {
             if (spare && spare.use_count() == 1) {
                 auto command = std::static_pointer_cast<Text>(spare);
-                *command = Text(text);
+                command->setText(text);
                 return command;
             }
         }
@@ -569,12 +580,13 @@ private:
     // The text of a tb_nop element has already reached the text action; a Text
     // holding exactly it gives way to the TBNop. Where that Text was not made
     // (`textUnmade`, see onText), the TBNop takes the place it would have had.
-    void appendNop(CommandList& list, std::string text, bool textUnmade) {
+    void appendNop(CommandList& list, std::string_view text, bool textUnmade) {
         const bool replacesText = !textUnmade && !list.empty() && isA<Text>(*list.back()) &&
                                   static_cast<const Text&>(*list.back()).text() == trimLeading(text);
-        // A spare comment takes the text, as a spare Text does.
+        // A spare comment takes the text into the storage its own had, as a
+        // spare Text does.
         std::shared_ptr<TBNop> nop = spareOrNew<TBNop>(CommandElement::tbNop);
-        *nop = TBNop(std::move(text));
+        nop->setText(text);
         if (replacesText) list.back() = std::move(nop);
         else list.push_back(std::move(nop));
     }
@@ -605,7 +617,9 @@ private:
             unmadeNopText_ = item_.begin;
             return;
         }
-        level.list->push_back(textCommand(text));
+        // The Text trims the same leading white space: handed over trimmed,
+        // it is not looked at twice.
+        level.list->push_back(textCommand(content));
     }
 
     // Whether the text item is the whole content of a tb_nop element: its end

@@ -39,7 +39,7 @@ struct Visit {
 class VisitingHandler final : public talebook::ContentsHandler {
 public:
     VisitingHandler(bool nonop, std::size_t documentBytes)
-        : nonop_(nonop), documentBytes_(documentBytes), visit_(newVisit()) {}
+        : nonop_(nonop), documentBytes_(documentBytes), visit_(std::make_unique<Visit>(nonop_)) {}
 
     void contentsStarted() override {
         sawContents_ = true;
@@ -77,7 +77,8 @@ private:
     // A script line is shorter than the element it comes from (text in the
     // code page takes two bytes where UTF-8 takes three): the document's size
     // is room enough for most scripts, and reserved memory that stays unused
-    // is never touched.
+    // is never touched. Reserved for the visit of a contents division only:
+    // the visit made before one is found only stands in for it.
     std::unique_ptr<Visit> newVisit() const {
         auto visit = std::make_unique<Visit>(nonop_);
         visit->visitor.reserve(documentBytes_);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/byte_runs.h"
+#include "common/file_io.h"
 #include "common/line_ends.h"
 #include "common/numbers.h"
 #include "import/nscr/charset.h"
@@ -345,7 +346,15 @@ std::vector<std::string> settingDeclarations(const talebook::Talebook& document,
     return declarations;
 }
 
-void TB2NSVisitor::reserve(std::size_t bytes) { body_.reserve(bytes); }
+void TB2NSVisitor::reserve(std::size_t bytes) {
+    promisedBodyRoom_ = common::roomForFill(bytes);
+    body_.reserve(std::min(bytes, firstBodyRoom));
+}
+
+void TB2NSVisitor::takePromisedBodyRoom() {
+    bodyRoomTaken_ = true;
+    body_.reserve(promisedBodyRoom_);
+}
 
 TB2NSVisitor::TB2NSVisitor(bool nonop, nscr::AliasTable& numAliases)
     : nonop_(nonop), numAliases_(numAliases), variables_(numAliases) {}
@@ -486,18 +495,18 @@ void TB2NSVisitor::appendEncoded(std::string_view utf8, std::size_t line) {
     // Most command lines are ASCII: onto the body at once, without a copy
     // made by the converter first.
     if (nscr::passesUnchanged(utf8)) {
-        body_ += utf8;
+        appendBody(utf8);
         return;
     }
     encoded_.clear();
     const std::size_t before = encoder_.defaultedCharacters();
     encoder_.append(encoded_, utf8);
     defaulted_.add(encoder_.defaultedCharacters() - before, line);
-    body_ += encoded_;
+    appendBody(encoded_);
 }
 
 void TB2NSVisitor::endLine() {
-    body_ += lineEnd;
+    appendBody(lineEnd);
     ++lineCount_;
     rubyEndsLine_ = false;
 }
@@ -516,7 +525,7 @@ void TB2NSVisitor::appendText(std::string_view utf8) {
         appendEncoded(utf8, lineCount_ + 1);
         ++lineCount_;
     }
-    body_ += lineEnd;
+    appendBody(lineEnd);
     continuing_ = true;
     rubyEndsLine_ = false;
 }
@@ -680,8 +689,8 @@ void TB2NSVisitor::visit(const talebook::Nav& command) {
     }
     if (!choices_.empty()) {
         choices_.pop_back();  // the last ","
-        body_ += "select ";
-        body_ += choices_;  // in the code page already
+        appendBody("select ");
+        appendBody(choices_);  // in the code page already
         defaulted_.add(choicesDefaulted_, lineCount_ + 1);
         choicesDefaulted_ = 0;
         endLine();

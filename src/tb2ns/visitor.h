@@ -47,7 +47,10 @@ public:
     // body.
     const DefaultedCharacters& defaulted() const { return defaulted_; }
     // Room for a body of about this many bytes, so that a long one is not
-    // moved (and its memory touched again) as it grows.
+    // moved (and its memory touched again) as it grows. The room is taken
+    // once the body outgrows its first few pages: a large one is on a large
+    // page, which a body that stays short (a document of deeply nested
+    // elements gives a few lines) never touches.
     void reserve(std::size_t bytes);
 
     // A link of the navigation block being read, a choice of the "select"
@@ -82,6 +85,13 @@ private:
     // The text in the script code page onto the body, counting what the
     // code page lacks against the body's line `line`.
     void appendEncoded(std::string_view utf8, std::size_t line);
+    // Every byte of the body goes on through here, which takes the room
+    // promised for it (see reserve) once the bytes outgrow its first room.
+    void appendBody(std::string_view bytes) {
+        if (!bodyRoomTaken_ && body_.size() + bytes.size() > firstBodyRoom) takePromisedBodyRoom();
+        body_ += bytes;
+    }
+    void takePromisedBodyRoom();
     // Ends the line written last into the body.
     void endLine();
     void appendText(std::string_view utf8);
@@ -103,6 +113,9 @@ private:
     std::optional<std::string> choicesError_;
     // The lines written so far, each ended by CR LF, in the script code page.
     common::LargeString body_;
+    static constexpr std::size_t firstBodyRoom = std::size_t{16} << 10;  // a few small pages
+    std::size_t promisedBodyRoom_ = 0;  // see reserve
+    bool bodyRoomTaken_ = false;
     // Pieces of text on their way to the body, kept for their storage: a
     // line (or the text that goes on one) as written, then in the script
     // code page.

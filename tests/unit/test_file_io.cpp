@@ -1,5 +1,6 @@
 // library: sceneport_common
 #include "common/file_io.h"
+#include "common/large_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,11 @@ TEST_F(FileIoTest, FileContentsHoldsTheWholeFile) {
     // `large` takes one large page partly, `huge` several, the last partly.
     std::string huge;
     for (int i = 0; huge.size() < (std::size_t{5} << 20); ++i) huge += "line " + std::to_string(i) + "\r\n";
-    const std::vector<std::string> cases = {"", "a", std::string("a\0b", 3), large, huge};
+    // Around the size from which a buffer is given a whole large page.
+    const std::string belowWhole(common::largePage / 4 - 1, 'b');
+    const std::string whole(common::largePage / 4, 'w');
+    const std::string withinWhole(common::largeRegion - 1, 'x');
+    const std::vector<std::string> cases = {"", "a", std::string("a\0b", 3), belowWhole, whole, withinWhole, large, huge};
     for (const std::string& bytes : cases) {
         const fs::path path = directory_ / "input.txt";
         common::writeFileAtomically(path, bytes);

@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"FormFeedBetweenLineFeedsGivesNothing", "<br />\n\f\n<br />", "br; br"},
         CommandsCase{"TwoCarriageReturnsGiveNothing", "<br />\n\r\r\n<br />", "br; br"},
         CommandsCase{"LaterLineFeedPairCounts", "<br />\n\f\n\r\n<br />", "br; Blank; br"},
+        // Every white space byte before a text is trimmed, VT and FF too.
+        CommandsCase{"AllWhiteSpaceBeforeTextTrimmed", "<br />\v\f \t\rHi", "br; Text(Hi)"},
         CommandsCase{"CharacterReferenceLineFeedsGiveBlank", "<br />&#10;&#10;<br />", "br; Blank; br"},
         // A reference after white space is decoded too, and what it gives
         // joins that white space.

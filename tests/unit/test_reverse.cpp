@@ -296,6 +296,24 @@ TEST_F(ConvertDocumentTest, ReadErrorLeavesOutputUntouched) {
     EXPECT_EQ(outputBytes(), "previous");
 }
 
+// The script body starts in a small room and moves into the room the
+// document's size promises once it outgrows it: every line comes through the
+// move, on either side of it. Each line "`Hello" with its line end takes 8
+// bytes, so 2048 lines fill 16 KB.
+TEST(ReverseTest, LongBodyKeepsEveryLineAcrossItsGrowth) {
+    for (const std::size_t lines : {std::size_t{2047}, std::size_t{2048}, std::size_t{2049}, std::size_t{40000}}) {
+        std::string contents, body;
+        for (std::size_t i = 0; i < lines; ++i) {
+            contents += "\t\t\tHello<br />\r\n";
+            body += "`Hello\r\n";
+        }
+        sceneport::Options options;
+        const Reversed result = reverse(options, documentWith(contents));
+        EXPECT_EQ(result.exitCode, 0) << lines;
+        EXPECT_TRUE(result.script == scriptWith("", body)) << lines;
+    }
+}
+
 // Paragraphs nested nearly as deep as the reader allows (the root, the body
 // and the contents division take three of its 100000 levels) convert: the
 // visit walks the nesting without recursion.
