@@ -68,7 +68,7 @@ public:
     std::optional<std::string_view> text() const { return getAttribute("text"); }
     // False exactly when "calc" is "false"; absent counts as true.
     bool calc() const;
-    std::size_t leastWrittenBytes() const override {
+    std::size_t leastWrittenBytes() const {
         std::size_t bytes = attributes.listedValues().size();
         if (const common::OrderedMap* others = attributes.others())
             for (const auto& [attribute, value] : *others) bytes += value.size();

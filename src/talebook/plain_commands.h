@@ -24,7 +24,7 @@ public:
     void setText(std::string_view text) { text_.assign(text); }
     // The text between the tags, or "<tb_nop />" when it is empty.
     void appendLine(std::string& out, std::string_view lineStart) const override;
-    std::size_t leastWrittenBytes() const override { return text_.size(); }
+    std::size_t leastWrittenBytes() const { return text_.size(); }
     const std::string& text() const { return text_; }
 
 private:
