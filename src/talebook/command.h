@@ -3,6 +3,7 @@
 // writer it writes itself to, the inline and attribute-carrying kinds, and
 // the templates that give each class its element name, accept and factories.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -302,6 +303,25 @@ public:
     void appendLine(std::string& out, std::string_view lineStart) const override {
         appendElementWithText(out, lineStart, name.view(), &this->attributes, {});
     }
+};
+
+// An inline command with neither attributes nor text, written as the
+// constant "<name />", which the template makes from the class's name.
+template <class Derived, ElementName name>
+class EmptyElementOf : public CommandOf<Derived, name, InlineCommand> {
+public:
+    void appendLine(std::string& out, std::string_view lineStart) const override {
+        appendWholeLine(out, lineStart, {element.data(), element.size()});
+    }
+
+private:
+    static constexpr std::array<char, name.view().size() + 4> element = [] {
+        std::array<char, name.view().size() + 4> text{};
+        text[0] = '<';
+        std::copy_n(name.view().begin(), name.view().size(), text.begin() + 1);
+        std::copy_n(" />", 3, text.end() - 3);
+        return text;
+    }();
 };
 
 }  // namespace talebook

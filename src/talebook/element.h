@@ -109,6 +109,17 @@ inline char* putBytes(char* at, std::string_view bytes) {
     return at + size;
 }
 
+// The line's start, then its text, in one append.
+inline void appendWholeLine(std::string& out, std::string_view lineStart, std::string_view text) {
+    if (lineStart.size() + text.size() > mostLineBytes) {
+        out += lineStart;
+        out += text;
+        return;
+    }
+    LineBuffer line;
+    line.appendTo(out, putBytes(putBytes(line.bytes, lineStart), text));
+}
+
 // The forms of appendEscapedText and appendEscapedRun at `at`, into room for
 // mostEscapedBytes(text.size()); they return the end.
 char* putEscapedText(char* at, std::string_view text);

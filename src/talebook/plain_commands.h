@@ -11,11 +11,11 @@
 
 namespace talebook {
 
-class TBStopbgm final : public CommandOf<TBStopbgm, "tb_stopbgm", InlineCommand> {};
+class TBStopbgm final : public EmptyElementOf<TBStopbgm, "tb_stopbgm"> {};
 
-class TBClose final : public CommandOf<TBClose, "tb_close", InlineCommand> {};
+class TBClose final : public EmptyElementOf<TBClose, "tb_close"> {};
 
-class TBStopAllse final : public CommandOf<TBStopAllse, "tb_stop_allse", InlineCommand> {};
+class TBStopAllse final : public EmptyElementOf<TBStopAllse, "tb_stop_allse"> {};
 
 class TBNop final : public CommandOf<TBNop, "tb_nop", InlineCommand> {
 public:
