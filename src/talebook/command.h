@@ -138,6 +138,8 @@ public:
     void writeLine(const Line& line, unsigned indent) {
         line.appendLine(out_, lineStart(indent));
     }
+    // A line of the text given, at indent value `indent`, in one append.
+    void writeText(std::string_view text, unsigned indent) { appendWholeLine(out_, lineStart(indent), text); }
 
 private:
     static constexpr std::string_view newLine = "\r\n";

@@ -31,20 +31,28 @@ void A::appendLine(std::string& out, std::string_view lineStart) const {
 
 namespace {
 
+// The block's first and last lines.
+constexpr std::string_view blockStart = "<nav>";
+constexpr std::string_view blockEnd = "</nav>";
+
 // The block's lines through the writer given. The document's lines are
 // handed each heading and link as its own final class, whose line is then
-// written without a call through the table of virtual functions.
+// written without a call through the table of virtual functions, and the
+// block's first and last lines as texts, each written in one append.
 template <class Writer>
 void writeBlock(const Nav& nav, Writer& writer, unsigned indent) {
     const unsigned inner = childIndent(indent);
+    constexpr bool toDocument = std::is_same_v<Writer, DocumentLines>;
     const auto writeInner = [&writer, inner](const auto& line) {
-        if constexpr (std::is_same_v<Writer, DocumentLines>) writer.writeLine(line, inner);
+        if constexpr (toDocument) writer.writeLine(line, inner);
         else line.writeLines(writer, inner);
     };
-    Nav::writeStartLine(writer, indent);
+    if constexpr (toDocument) writer.writeText(blockStart, indent);
+    else Nav::writeStartLine(writer, indent);
     if (nav.heading) writeInner(*nav.heading);
     for (const auto& link : nav.links) writeInner(*link);
-    Nav::writeEndLine(writer, indent);
+    if constexpr (toDocument) writer.writeText(blockEnd, indent);
+    else Nav::writeEndLine(writer, indent);
 }
 
 }  // namespace
@@ -57,8 +65,8 @@ void Nav::writeInto(DocumentLines& lines, unsigned indent) const {
     lines.endCommand(false);
 }
 
-void Nav::writeStartLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, "<nav>"); }
+void Nav::writeStartLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, blockStart); }
 
-void Nav::writeEndLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, "</nav>"); }
+void Nav::writeEndLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, blockEnd); }
 
 }  // namespace talebook
