@@ -49,10 +49,8 @@ std::string_view DocumentLines::startDeepLine(std::size_t from, std::size_t tabs
 
 void DocumentLines::stripGluedLine() {
     std::size_t first = gluedFrom_;
-    // TAB, LF, VT, FF, CR and space.
-    while (first < out_.size() && (out_[first] == ' ' || (out_[first] >= '\t' && out_[first] <= '\r'))) ++first;
-    if (first != gluedFrom_) out_.erase(gluedFrom_, first - gluedFrom_);
-    gluedFrom_ = std::string::npos;
+    while (first < out_.size() && isWhiteSpace(out_[first])) ++first;
+    out_.erase(gluedFrom_, first - gluedFrom_);
 }
 
 void Command::writeInto(DocumentLines& lines, unsigned indent) const {

@@ -166,11 +166,18 @@ private:
         return startDeepLine(from, tabs);
     }
     std::string_view startDeepLine(std::size_t from, std::size_t tabs);
-    // The glued line loses its leading white space once it is complete.
+    // The glued line loses its leading white space once it is complete. It
+    // seldom has any (a glued line is mostly an element), which is told here
+    // without a call.
     void stripGluedStart() {
-        if (gluedFrom_ != std::string::npos) stripGluedLine();
+        if (gluedFrom_ == std::string::npos) return;
+        if (gluedFrom_ < out_.size() && isWhiteSpace(out_[gluedFrom_])) stripGluedLine();
+        gluedFrom_ = std::string::npos;
     }
+    // Removes the glued line's leading white space, which it has.
     void stripGluedLine();
+    // TAB, LF, VT, FF, CR and space.
+    static bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     std::string& out_;
     LongCommandRoom* room_;
