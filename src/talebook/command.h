@@ -1,7 +1,8 @@
 #pragma once
 // The base classes of a Talebook document's contents: a command, the line
-// writer it writes itself to, the inline and attribute-carrying kinds, and
-// the templates that give each class its element name, accept and factories.
+// writers it writes itself to (the document's lines among them), the inline
+// and attribute-carrying kinds, and the templates that give each class its
+// element name, accept, writeInto and factories.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -283,9 +284,10 @@ struct ElementName {
     constexpr std::string_view view() const { return {text, size - 1}; }
 };
 
-// What every command class would otherwise repeat: its element name, and an
-// accept that calls the visitor's visit for the class itself. The classes the
-// visitor has no visit for (H1, TBTrace) define accept themselves.
+// What every command class would otherwise repeat: its element name, an
+// accept that calls the visitor's visit for the class itself, and for a line
+// command LineCommandOf's writeInto. The classes the visitor has no visit
+// for (H1, TBTrace) define accept themselves.
 template <class Derived, ElementName name, class Base>
 class CommandOf
     : public std::conditional_t<std::is_base_of_v<LineCommand, Base>, LineCommandOf<Derived, Base>, Base> {
