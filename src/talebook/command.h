@@ -312,7 +312,7 @@ public:
     static std::shared_ptr<Derived> fromTag(const Tag& tag) { return create(tag.attributes); }
     // The element with the class's own name, known here without a call.
     void appendLine(std::string& out, std::string_view lineStart) const override {
-        appendElementWithText(out, lineStart, name.view(), &this->attributes, {});
+        appendAttributeElement(out, lineStart, name.view(), this->attributes);
     }
 };
 

@@ -407,4 +407,18 @@ void appendElementWithText(std::string& out, std::string_view lineStart, std::st
     out += '>';
 }
 
+void appendAttributeElement(std::string& out, std::string_view lineStart, std::string_view name,
+                            const Attributes& attributes) {
+    if (lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes) > mostLineBytes) {
+        appendElementWithText(out, lineStart, name, &attributes, {});
+        return;
+    }
+    LineBuffer line;
+    char* at = putBytes(line.bytes, lineStart);
+    *at++ = '<';
+    at = putBytes(at, name);
+    at = putAttributes(at, attributes);
+    line.appendTo(out, putBytes(at, " />"));
+}
+
 }  // namespace talebook
