@@ -77,7 +77,9 @@ public:
 // clear it): a command that continues the line of a Text or Ruby only appends.
 class DocumentWriter {
 public:
-    // `room`, when given, is told of every long command before it is written.
+    // `room`, when given, is told of every long command before any of its
+    // bytes are written, and may take the text out of `out` then as between
+    // calls.
     explicit DocumentWriter(std::string& out, LongCommandRoom* room = nullptr);
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
