@@ -97,7 +97,6 @@ void TextSink::finish() {
 }
 
 void TextSink::write(const talebook::Command& command) {
-    makeRoom(command.leastWrittenBytes());
     writer_.write(command);
     if (text_.size() >= flushBytes) flush();
 }

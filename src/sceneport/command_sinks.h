@@ -67,12 +67,14 @@ private:
 
 // Writes the document's text as the commands come, handing it to the sink
 // in large pieces.
-class TextSink final : public CommandSink {
+class TextSink final : public CommandSink, private talebook::LongCommandRoom {
 public:
     // The text's storage is reserved once, for a flush's worth and the
     // command that passes it, rather than grown into in steps, each of which
     // would move the text and touch new memory.
-    explicit TextSink(common::ByteSink& bytes) : bytes_(bytes) { text_.reserve(flushBytes + flushBytes / 4); }
+    explicit TextSink(common::ByteSink& bytes) : LongCommandRoom(flushBytes), bytes_(bytes) {
+        text_.reserve(flushBytes + flushBytes / 4);
+    }
 
     void start(talebook::Talebook settings) override;
     void add(talebook::CommandPtr command) override;
@@ -91,13 +93,14 @@ private:
     static constexpr std::size_t flushBytes = std::size_t{1} << 18;
 
     void flush();
-    // Makes room for `bytes` more at once when they are many.
-    void makeRoom(std::size_t bytes);
+    // Makes room for `bytes` more at once when they are many (more than a
+    // flush's worth); the writer tells of the long commands.
+    void makeRoom(std::size_t bytes) override;
     void write(const talebook::Command& command);
 
     common::ByteSink& bytes_;
     std::string text_;
-    talebook::DocumentWriter writer_{text_};
+    talebook::DocumentWriter writer_{text_, this};
 };
 
 }  // namespace sceneport

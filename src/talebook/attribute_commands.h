@@ -68,9 +68,9 @@ public:
     std::optional<std::string_view> text() const { return getAttribute("text"); }
     // False exactly when "calc" is "false"; absent counts as true.
     bool calc() const;
-    // Asked before every write: the listed names' values are summed in place,
-    // without an entry made for each.
-    std::size_t leastWrittenBytes() const override {
+    // The listed names' values are summed in place, without an entry made
+    // for each.
+    std::size_t leastWrittenBytes() const {
         std::size_t bytes = attributes.listedValues().size();
         if (const common::OrderedMap* others = attributes.others())
             for (const auto& [attribute, value] : *others) bytes += value.size();

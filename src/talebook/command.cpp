@@ -29,6 +29,36 @@ void LineWriter::addLine(const LineCommand& command, unsigned indent) {
     command.appendLine(startIndentedLine(indent), {});
 }
 
+std::string& DocumentLines::startIndentedLine(unsigned indent) {
+    out_ += lineStart(indent);
+    return out_;
+}
+
+void DocumentLines::addLine(const LineCommand& command, unsigned indent) { writeLine(command, indent); }
+
+void DocumentLines::endLastLine() {
+    if (open_) out_ += newLine;
+    open_ = false;
+}
+
+std::string_view DocumentLines::startDeepLine(std::size_t from, std::size_t tabs) {
+    out_.append(lineStarts.substr(from, newLine.size() - from));
+    out_.append(tabs, '\t');
+    return {};
+}
+
+void DocumentLines::stripGluedLine() {
+    std::size_t first = gluedFrom_;
+    while (first < out_.size() && isWhiteSpace(out_[first])) ++first;
+    out_.erase(gluedFrom_, first - gluedFrom_);
+}
+
+void Command::writeInto(DocumentLines& lines, unsigned indent) const {
+    lines.startCommand();
+    writeLines(lines, indent);
+    lines.endCommand(false);
+}
+
 void LineCommand::writeLines(LineWriter& writer, unsigned indent) const { writer.addLine(*this, indent); }
 
 void InlineCommand::appendLine(std::string& out, std::string_view lineStart) const {

@@ -1,14 +1,17 @@
 #pragma once
 // The base classes of a Talebook document's contents: a command, the line
-// writer it writes itself to, the inline and attribute-carrying kinds, and
-// the templates that give each class its element name, accept and factories.
+// writers it writes itself to (the document's lines among them), the inline
+// and attribute-carrying kinds, and the templates that give each class its
+// element name, accept, writeInto and factories.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -70,6 +73,122 @@ public:
     virtual void addLine(const LineCommand& command, unsigned indent);
 };
 
+// Told before a command that takes many bytes is written into a document's
+// text, so that the text's owner can make room for it at once.
+class LongCommandRoom {
+public:
+    explicit LongCommandRoom(std::size_t longBytes) : longBytes(longBytes) {}
+    // Commands that take more bytes than this are announced.
+    const std::size_t longBytes;
+    virtual void makeRoom(std::size_t bytes) = 0;
+
+protected:
+    ~LongCommandRoom() = default;
+};
+
+// The lines of a document's contents as its writer writes them into the
+// document's text: each line gets the document's TAB in front and CR LF
+// after it, and the first line of a command that follows a Text or a Ruby
+// continues the line left open. A command is written through writeInto
+// between startCommand and endCommand; a line command writes its line here
+// without a call through LineWriter, the line's start handed to it with the
+// text.
+class DocumentLines final : public LineWriter {
+public:
+    // `room`, when given, is told of every long command before it is written.
+    explicit DocumentLines(std::string& out, LongCommandRoom* room = nullptr)
+        : out_(out), room_(room), longBytes_(room ? room->longBytes : std::size_t(-1)) {}
+
+    std::string& startLine() override { return startIndentedLine(0); }
+    // A continuing line takes no indentation: it loses its leading white
+    // space anyway.
+    std::string& startIndentedLine(unsigned indent) override;
+    void addLine(const LineCommand& command, unsigned indent) override;
+
+    // The document's text.
+    std::string& text() { return out_; }
+    // A command of at least `bytes` bytes is about to be written.
+    void makeRoom(std::size_t bytes) {
+        if (bytes > longBytes_) room_->makeRoom(bytes);
+    }
+    // A command starts: its first line continues the open line when the
+    // command before left it open.
+    void startCommand() { glueNext_ = previousLeftOpen_ && open_; }
+    // The command is written; `leftOpen`: the next one continues its last
+    // line.
+    void endCommand(bool leftOpen) {
+        stripGluedStart();
+        glueNext_ = false;
+        previousLeftOpen_ = leftOpen;
+    }
+    // Ends the last line, once the contents are written.
+    void endLastLine();
+
+    // The bytes that start a new line at indent value `indent`: nothing when
+    // it continues the open line, else the end of the line before, the
+    // document's TAB and the indentation (a deep indentation is appended
+    // here, and nothing returned).
+    std::string_view lineStart(unsigned indent) {
+        if (continueOpenLine()) return {};
+        return startOfLine(indent);
+    }
+    // A line command's line, at indent value `indent`; the call is made to
+    // the class given, which a final class makes without the table of
+    // virtual functions.
+    template <class Line>
+    void writeLine(const Line& line, unsigned indent) {
+        line.appendLine(out_, lineStart(indent));
+    }
+    // A line of the text given, at indent value `indent`, in one append.
+    void writeText(std::string_view text, unsigned indent) { appendWholeLine(out_, lineStart(indent), text); }
+
+private:
+    static constexpr std::string_view newLine = "\r\n";
+    // A line end and the TABs that start the next line: the document's one
+    // and the indentation of the usual depths.
+    static constexpr std::string_view lineStarts = "\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+    // Completes the line glued before, if any; true when the next line is
+    // glued to the open one.
+    bool continueOpenLine() {
+        stripGluedStart();
+        if (!glueNext_) return false;
+        glueNext_ = false;
+        gluedFrom_ = out_.size();
+        return true;
+    }
+    // Cut from one constant for all but deep indentation: an append costs
+    // about as much for one byte as for a dozen.
+    std::string_view startOfLine(unsigned indent) {
+        const std::size_t from = open_ ? 0 : newLine.size();
+        open_ = true;
+        const std::size_t tabs = 1 + indent / 2;
+        if (tabs <= lineStarts.size() - newLine.size()) return {lineStarts.data() + from, newLine.size() - from + tabs};
+        return startDeepLine(from, tabs);
+    }
+    std::string_view startDeepLine(std::size_t from, std::size_t tabs);
+    // The glued line loses its leading white space once it is complete. It
+    // seldom has any (a glued line is mostly an element), which is told here
+    // without a call.
+    void stripGluedStart() {
+        if (gluedFrom_ == std::string::npos) return;
+        if (gluedFrom_ < out_.size() && isWhiteSpace(out_[gluedFrom_])) stripGluedLine();
+        gluedFrom_ = std::string::npos;
+    }
+    // Removes the glued line's leading white space, which it has.
+    void stripGluedLine();
+    // TAB, LF, VT, FF, CR and space.
+    static bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    std::string& out_;
+    LongCommandRoom* room_;
+    std::size_t longBytes_;
+    bool open_ = false;
+    bool glueNext_ = false;
+    bool previousLeftOpen_ = false;
+    std::size_t gluedFrom_ = std::string::npos;
+};
+
 // The kinds of command the forward walk tells apart on every line it holds
 // back: asking the command is a call, where a cast walks the class hierarchy.
 enum class CommandKind { text, ruby, br, nav, other };
@@ -83,19 +202,15 @@ public:
     virtual std::string_view elementName() const = 0;
     virtual void accept(ContentsVisitor& visitor) const = 0;
     // Hands the command's lines to the writer, indented for indent value
-    // `indent`. This is the one way a command is written: the document
-    // writer and every test of written text go through it.
+    // `indent`. The document's writer writes a command through writeInto;
+    // every other writer (a paragraph's children, tests of written text)
+    // through this.
     virtual void writeLines(LineWriter& writer, unsigned indent) const = 0;
-    // The command when it is written as exactly one line, else null: the
-    // document's writer writes such a line itself, one call fewer than
-    // through writeLines.
-    virtual const LineCommand* asLine() const { return nullptr; }
-    // True for Text and Ruby: the command after one continues its line.
-    virtual bool leavesLineOpen() const { return false; }
-    // The bytes the written command takes at least, for the commands that can
-    // be as long as a script line (a text, a comment, an assignment), so that
-    // a writer can make room for a long one at once; 0 for the others.
-    virtual std::size_t leastWrittenBytes() const { return 0; }
+    // Writes the command into the document's lines, between their
+    // startCommand and endCommand: the one call the document's writer makes
+    // for a command. This one writes through writeLines; a line command's
+    // class writes its line itself.
+    virtual void writeInto(DocumentLines& lines, unsigned indent) const;
 };
 
 // The command as a T when it is of T's kind (T is a class that names one),
@@ -110,11 +225,32 @@ class LineCommand : public Command {
 public:
     // Hands the command to the writer's addLine.
     void writeLines(LineWriter& writer, unsigned indent) const final;
-    const LineCommand* asLine() const final { return this; }
     // Appends `lineStart` (the bytes that start the line: the end of the one
     // before and the indentation, or nothing), then the line's text; a line
     // of short pieces is written at a pointer, start and pieces at once.
     virtual void appendLine(std::string& out, std::string_view lineStart) const = 0;
+    // What a class that says otherwise states for itself, read by
+    // LineCommandOf without a call: the command after one continues its
+    // line (Text, Ruby), and the bytes the written command takes at least,
+    // for the commands that can be as long as a script line (a text, a
+    // comment, an assignment), so that the document's text can make room for
+    // a long one at once.
+    static constexpr bool leavesLineOpen = false;
+    std::size_t leastWrittenBytes() const { return 0; }
+};
+
+// A line command's writeInto for its class: the bound, the line's start and
+// the line itself, with no call to ask the command anything.
+template <class Derived, class Base>
+class LineCommandOf : public Base {
+public:
+    void writeInto(DocumentLines& lines, unsigned indent) const final {
+        const Derived& self = static_cast<const Derived&>(*this);
+        lines.makeRoom(self.leastWrittenBytes());
+        lines.startCommand();
+        lines.writeLine(self, indent);
+        lines.endCommand(Derived::leavesLineOpen);
+    }
 };
 
 // A command written as exactly one element in compact form.
@@ -148,11 +284,13 @@ struct ElementName {
     constexpr std::string_view view() const { return {text, size - 1}; }
 };
 
-// What every command class would otherwise repeat: its element name, and an
-// accept that calls the visitor's visit for the class itself. The classes the
-// visitor has no visit for (H1, TBTrace) define accept themselves.
+// What every command class would otherwise repeat: its element name, an
+// accept that calls the visitor's visit for the class itself, and for a line
+// command LineCommandOf's writeInto. The classes the visitor has no visit
+// for (H1, TBTrace) define accept themselves.
 template <class Derived, ElementName name, class Base>
-class CommandOf : public Base {
+class CommandOf
+    : public std::conditional_t<std::is_base_of_v<LineCommand, Base>, LineCommandOf<Derived, Base>, Base> {
 public:
     std::string_view elementName() const override { return name.view(); }
     void accept(ContentsVisitor& visitor) const override {
@@ -174,8 +312,27 @@ public:
     static std::shared_ptr<Derived> fromTag(const Tag& tag) { return create(tag.attributes); }
     // The element with the class's own name, known here without a call.
     void appendLine(std::string& out, std::string_view lineStart) const override {
-        appendElementWithText(out, lineStart, name.view(), &this->attributes, {});
+        appendAttributeElement(out, lineStart, name.view(), this->attributes);
     }
+};
+
+// An inline command with neither attributes nor text, written as the
+// constant "<name />", which the template makes from the class's name.
+template <class Derived, ElementName name>
+class EmptyElementOf : public CommandOf<Derived, name, InlineCommand> {
+public:
+    void appendLine(std::string& out, std::string_view lineStart) const override {
+        appendWholeLine(out, lineStart, {element.data(), element.size()});
+    }
+
+private:
+    static constexpr std::array<char, name.view().size() + 4> element = [] {
+        std::array<char, name.view().size() + 4> text{};
+        text[0] = '<';
+        std::copy_n(name.view().begin(), name.view().size(), text.begin() + 1);
+        std::copy_n(" />", 3, text.end() - 3);
+        return text;
+    }();
 };
 
 }  // namespace talebook

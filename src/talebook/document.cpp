@@ -8,99 +8,13 @@
 namespace talebook {
 namespace {
 
-constexpr std::string_view newLine = "\r\n";
-// A line end and the TABs that start the next line: the document's one and
-// the indentation of the usual depths.
-constexpr std::string_view lineStart = "\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-// The body is written at indent value 2, the contents' commands at 2 × 2.
+// The body is written at indent value 2, the contents' commands at 2 × 2
+// (DocumentWriter::contentsIndent).
 constexpr unsigned bodyIndent = 2;
 // A rough size of one written command, so that the text is rarely moved.
 constexpr std::size_t bytesPerCommand = 32;
 
 }  // namespace
-
-// Writes the commands' lines straight into the document text: each line gets
-// the document's TAB in front and CR LF after it, and the first line of a
-// command that follows a Text or a Ruby continues the line left open.
-class DocumentWriter::Lines final : public LineWriter {
-public:
-    explicit Lines(std::string& out) : out_(out) {}
-
-    std::string& startLine() override { return startIndentedLine(0); }
-
-    // A continuing line takes no indentation: it loses its leading white
-    // space anyway.
-    std::string& startIndentedLine(unsigned indent) override {
-        if (continueOpenLine()) return out_;
-        out_ += startOfLine(indent);
-        return out_;
-    }
-
-    void addLine(const LineCommand& command, unsigned indent) override {
-        command.appendLine(out_, continueOpenLine() ? std::string_view() : startOfLine(indent));
-    }
-
-    // The next command's first line goes onto the open line.
-    void glueNext() { glueNext_ = open_; }
-
-    void endCommand() {
-        stripGluedStart();
-        glueNext_ = false;
-    }
-
-    void endLine() {
-        if (open_) out_ += newLine;
-        open_ = false;
-    }
-
-private:
-    // Completes the line glued before, if any; true when the next line is
-    // glued to the open one.
-    bool continueOpenLine() {
-        stripGluedStart();
-        if (!glueNext_) return false;
-        glueNext_ = false;
-        gluedFrom_ = out_.size();
-        return true;
-    }
-
-    // The bytes that start a new line (the open line's end, the document's
-    // TAB and the indentation), cut from one constant for all but deep
-    // indentation, whose start is appended here instead: an append costs
-    // about as much for one byte as for a dozen.
-    std::string_view startOfLine(unsigned indent) {
-        const std::size_t from = open_ ? 0 : newLine.size();
-        open_ = true;
-        const std::size_t tabs = 1 + indent / 2;
-        if (tabs <= lineStart.size() - newLine.size()) return {lineStart.data() + from, newLine.size() - from + tabs};
-        return startDeepLine(from, tabs);
-    }
-
-    // The start of a deeply indented line, appended: the line's text
-    // follows it without a start of its own.
-    std::string_view startDeepLine(std::size_t from, std::size_t tabs) {
-        out_.append(lineStart.substr(from, newLine.size() - from));
-        out_.append(tabs, '\t');
-        return {};
-    }
-
-    // The glued line loses its leading white space once it is complete.
-    void stripGluedStart() {
-        if (gluedFrom_ == std::string::npos) return;
-        std::size_t first = gluedFrom_;
-        while (first < out_.size() && isWhiteSpace(out_[first])) ++first;
-        if (first != gluedFrom_) out_.erase(gluedFrom_, first - gluedFrom_);
-        gluedFrom_ = std::string::npos;
-    }
-
-    // TAB, LF, VT, FF, CR and space.
-    static bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-    std::string& out_;
-    bool open_ = false;
-    bool glueNext_ = false;
-    std::size_t gluedFrom_ = std::string::npos;
-};
 
 namespace {
 
@@ -169,9 +83,7 @@ void appendHeadingContent(std::string& out, std::string_view content) {
 
 }  // namespace
 
-DocumentWriter::DocumentWriter(std::string& out) : out_(out), lines_(std::make_unique<Lines>(out)) {}
-
-DocumentWriter::~DocumentWriter() = default;
+DocumentWriter::DocumentWriter(std::string& out, LongCommandRoom* room) : out_(out), lines_(out, room) {}
 
 void DocumentWriter::writeStart(const Talebook& document) {
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n";
@@ -197,19 +109,8 @@ void DocumentWriter::writeStart(const Talebook& document) {
     out_ += ">\r\n";
 }
 
-void DocumentWriter::write(const Command& command) {
-    if (previousEndsOpenLine_) lines_->glueNext();
-    if (const LineCommand* line = command.asLine()) {
-        lines_->addLine(*line, 2 * bodyIndent);
-    } else {
-        command.writeLines(*lines_, 2 * bodyIndent);
-    }
-    lines_->endCommand();
-    previousEndsOpenLine_ = command.leavesLineOpen();
-}
-
 void DocumentWriter::writeEnd() {
-    lines_->endLine();
+    lines_.endLastLine();
     appendBodyLine(out_, indentString(bodyIndent));
     out_ += "</div>\r\n\t</body>\r\n</html>\r\n";
 }

@@ -77,23 +77,26 @@ public:
 // clear it): a command that continues the line of a Text or Ruby only appends.
 class DocumentWriter {
 public:
-    explicit DocumentWriter(std::string& out);
-    ~DocumentWriter();
+    // `room`, when given, is told of every long command before any of its
+    // bytes are written, and may take the text out of `out` then as between
+    // calls.
+    explicit DocumentWriter(std::string& out, LongCommandRoom* room = nullptr);
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
 
     // Declaration, head, caption, headings and the contents division's start
     // tag, from the document's fields; its commands are not written.
     void writeStart(const Talebook& document);
-    void write(const Command& command);
+    void write(const Command& command) { command.writeInto(lines_, contentsIndent); }
     // Ends the last line, the contents division and the page.
     void writeEnd();
 
 private:
-    class Lines;
+    // The contents' commands are written at indent value 4, inside the body
+    // (at 2).
+    static constexpr unsigned contentsIndent = 4;
     std::string& out_;
-    std::unique_ptr<Lines> lines_;
-    bool previousEndsOpenLine_ = false;
+    DocumentLines lines_;
 };
 
 class TalebookBuilder {

@@ -308,26 +308,9 @@ static_assert(std::ranges::all_of(attributeStarts, [](std::string_view start) { 
 static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
               "a listed name's bound holds its padded start and the closing quote");
 
-}  // namespace
-
-char* putEscapedText(char* at, std::string_view text) { return putEscaped(at, text, textNodeBytes); }
-
-char* putEscapedRun(char* at, std::string_view text) { return putEscaped(at, text, runBytes); }
-
-void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    appendAttributeValue(out, value);
-}
-
-std::size_t mostOtherAttributeBytes(const common::OrderedMap& others) {
-    std::size_t bytes = 0;
-    for (const auto& [name, value] : others) bytes += name.size() + 4 + mostEscapedBytes(value.size());
-    return bytes;
-}
-
-char* putCommandAttributes(char* at, const Attributes& attributes) {
+// putCommandAttributes, here to be inlined into the element's writer, which
+// then keeps the pointer in a register and makes no call for its attributes.
+[[gnu::always_inline]] inline char* putAttributes(char* at, const Attributes& attributes) {
     // The listed values lie end to end: one look over all of them finds
     // whether any needs escaping, which almost none does, so that each is
     // then copied as it is.
@@ -349,6 +332,27 @@ char* putCommandAttributes(char* at, const Attributes& attributes) {
         }
     }
     return at;
+}
+
+}  // namespace
+
+char* putEscapedText(char* at, std::string_view text) { return putEscaped(at, text, textNodeBytes); }
+
+char* putEscapedRun(char* at, std::string_view text) { return putEscaped(at, text, runBytes); }
+
+char* putCommandAttributes(char* at, const Attributes& attributes) { return putAttributes(at, attributes); }
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendAttributeValue(out, value);
+}
+
+std::size_t mostOtherAttributeBytes(const common::OrderedMap& others) {
+    std::size_t bytes = 0;
+    for (const auto& [name, value] : others) bytes += name.size() + 4 + mostEscapedBytes(value.size());
+    return bytes;
 }
 
 void appendCommandAttributes(std::string& out, const Attributes& attributes) {
@@ -375,7 +379,7 @@ void appendElementWithText(std::string& out, std::string_view lineStart, std::st
         char* at = putBytes(line.bytes, lineStart);
         *at++ = '<';
         at = putBytes(at, name);
-        if (attributes) at = putCommandAttributes(at, *attributes);
+        if (attributes) at = putAttributes(at, *attributes);
         if (text.empty()) {
             at = putBytes(at, " />");
         } else {
@@ -401,6 +405,20 @@ void appendElementWithText(std::string& out, std::string_view lineStart, std::st
     out += "</";
     out += name;
     out += '>';
+}
+
+void appendAttributeElement(std::string& out, std::string_view lineStart, std::string_view name,
+                            const Attributes& attributes) {
+    if (lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes) > mostLineBytes) {
+        appendElementWithText(out, lineStart, name, &attributes, {});
+        return;
+    }
+    LineBuffer line;
+    char* at = putBytes(line.bytes, lineStart);
+    *at++ = '<';
+    at = putBytes(at, name);
+    at = putAttributes(at, attributes);
+    line.appendTo(out, putBytes(at, " />"));
 }
 
 }  // namespace talebook

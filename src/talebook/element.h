@@ -49,6 +49,10 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
 // tag.
 void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
                            const Attributes* attributes, std::string_view text);
+// The same for an element of attributes and no text, the most written,
+// without the tests for the text and for attributes not given.
+void appendAttributeElement(std::string& out, std::string_view lineStart, std::string_view name,
+                            const Attributes& attributes);
 
 // Writing at a pointer. A command's line is mostly short pieces, and
 // appending them one by one checks the string's room and moves its end for
@@ -107,6 +111,17 @@ inline char* putBytes(char* at, std::string_view bytes) {
         std::memcpy(at, from, size);
     }
     return at + size;
+}
+
+// The line's start, then its text, in one append.
+inline void appendWholeLine(std::string& out, std::string_view lineStart, std::string_view text) {
+    if (lineStart.size() + text.size() > mostLineBytes) {
+        out += lineStart;
+        out += text;
+        return;
+    }
+    LineBuffer line;
+    line.appendTo(out, putBytes(putBytes(line.bytes, lineStart), text));
 }
 
 // The forms of appendEscapedText and appendEscapedRun at `at`, into room for

@@ -1,6 +1,7 @@
 #include "talebook/nav.h"
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "talebook/command_forms.h"
@@ -28,16 +29,44 @@ void A::appendLine(std::string& out, std::string_view lineStart) const {
     appendElementWithText(out, lineStart, elementName(), &attributes, text_);
 }
 
-void Nav::writeLines(LineWriter& writer, unsigned indent) const {
+namespace {
+
+// The block's first and last lines.
+constexpr std::string_view blockStart = "<nav>";
+constexpr std::string_view blockEnd = "</nav>";
+
+// The block's lines through the writer given. The document's lines are
+// handed each heading and link as its own final class, whose line is then
+// written without a call through the table of virtual functions, and the
+// block's first and last lines as texts, each written in one append.
+template <class Writer>
+void writeBlock(const Nav& nav, Writer& writer, unsigned indent) {
     const unsigned inner = childIndent(indent);
-    writeStartLine(writer, indent);
-    if (heading) heading->writeLines(writer, inner);
-    for (const auto& link : links) link->writeLines(writer, inner);
-    writeEndLine(writer, indent);
+    constexpr bool toDocument = std::is_same_v<Writer, DocumentLines>;
+    const auto writeInner = [&writer, inner](const auto& line) {
+        if constexpr (toDocument) writer.writeLine(line, inner);
+        else line.writeLines(writer, inner);
+    };
+    if constexpr (toDocument) writer.writeText(blockStart, indent);
+    else Nav::writeStartLine(writer, indent);
+    if (nav.heading) writeInner(*nav.heading);
+    for (const auto& link : nav.links) writeInner(*link);
+    if constexpr (toDocument) writer.writeText(blockEnd, indent);
+    else Nav::writeEndLine(writer, indent);
 }
 
-void Nav::writeStartLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, "<nav>"); }
+}  // namespace
 
-void Nav::writeEndLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, "</nav>"); }
+void Nav::writeLines(LineWriter& writer, unsigned indent) const { writeBlock(*this, writer, indent); }
+
+void Nav::writeInto(DocumentLines& lines, unsigned indent) const {
+    lines.startCommand();
+    writeBlock(*this, lines, indent);
+    lines.endCommand(false);
+}
+
+void Nav::writeStartLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, blockStart); }
+
+void Nav::writeEndLine(LineWriter& writer, unsigned indent) { writeLine(writer, indent, blockEnd); }
 
 }  // namespace talebook

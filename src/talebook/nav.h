@@ -49,6 +49,7 @@ public:
     std::shared_ptr<H1> heading;  // may be null
     std::vector<std::shared_ptr<A>> links;
     void writeLines(LineWriter& writer, unsigned indent) const override;
+    void writeInto(DocumentLines& lines, unsigned indent) const override;
     // The block's first and last lines, which a block written a part at a
     // time writes around its heading and links.
     static void writeStartLine(LineWriter& writer, unsigned indent);

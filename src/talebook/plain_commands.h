@@ -11,11 +11,11 @@
 
 namespace talebook {
 
-class TBStopbgm final : public CommandOf<TBStopbgm, "tb_stopbgm", InlineCommand> {};
+class TBStopbgm final : public EmptyElementOf<TBStopbgm, "tb_stopbgm"> {};
 
-class TBClose final : public CommandOf<TBClose, "tb_close", InlineCommand> {};
+class TBClose final : public EmptyElementOf<TBClose, "tb_close"> {};
 
-class TBStopAllse final : public CommandOf<TBStopAllse, "tb_stop_allse", InlineCommand> {};
+class TBStopAllse final : public EmptyElementOf<TBStopAllse, "tb_stop_allse"> {};
 
 class TBNop final : public CommandOf<TBNop, "tb_nop", InlineCommand> {
 public:
@@ -24,7 +24,7 @@ public:
     void setText(std::string_view text) { text_.assign(text); }
     // The text between the tags, or "<tb_nop />" when it is empty.
     void appendLine(std::string& out, std::string_view lineStart) const override;
-    std::size_t leastWrittenBytes() const override { return text_.size(); }
+    std::size_t leastWrittenBytes() const { return text_.size(); }
     const std::string& text() const { return text_; }
 
 private:

@@ -28,8 +28,8 @@ public:
         text_.assign(text.data() + start, text.size() - start);
     }
     void appendLine(std::string& out, std::string_view lineStart) const override;
-    bool leavesLineOpen() const override { return true; }
-    std::size_t leastWrittenBytes() const override { return text_.size(); }
+    static constexpr bool leavesLineOpen = true;
+    std::size_t leastWrittenBytes() const { return text_.size(); }
     const std::string& text() const { return text_; }
 
 private:
@@ -48,7 +48,7 @@ public:
     // base and reading set, parens "(" and ")".
     static std::shared_ptr<Ruby> create(std::string base, std::string reading);
     void appendLine(std::string& out, std::string_view lineStart) const override;
-    bool leavesLineOpen() const override { return true; }
+    static constexpr bool leavesLineOpen = true;
 };
 
 class Blank final : public CommandOf<Blank, "", Command> {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "talebook/document.h"
@@ -226,6 +227,53 @@ TEST(Document, CommandsAfterTextOrRubyAreGlued) {
         EXPECT_EQ(document.toText(), expected) << c.what;
         EXPECT_EQ(writtenPiecewise(document), expected) << c.what;
         EXPECT_EQ(xmlWellFormednessError(expected), "") << c.what;
+    }
+}
+
+// A writer given room for long commands tells it of each text, comment and
+// assignment that takes more bytes than the room's bound, with the bytes it
+// takes at least, before any of its bytes are in the text; the text is the
+// one written without.
+TEST(Document, LongCommandsAreAnnouncedBeforeTheyAreWritten) {
+    class Announced final : public LongCommandRoom {
+    public:
+        explicit Announced(const std::string& out) : LongCommandRoom(8), out_(out) {}
+        void makeRoom(std::size_t bytes) override { told.push_back({bytes, out_.size()}); }
+        // The bytes told, and the text's size when they were.
+        std::vector<std::pair<std::size_t, std::size_t>> told;
+
+    private:
+        const std::string& out_;
+    };
+    struct Case {
+        const char* what;
+        CommandPtr command;
+        std::size_t told;  // 0: not told
+    };
+    auto nav = std::make_shared<Nav>();
+    nav->links = {A::create({{"href", "#a"}}, "a long link text")};
+    const Case cases[] = {
+        {"text at the bound", text("12345678"), 0},
+        {"text past the bound", text("123456789"), 9},
+        {"comment", std::make_shared<TBNop>("a comment"), 9},
+        {"assignment", TBLet::create({{"name", "save:i0"}, {"text", "1 + 22"}}), 13},
+        {"picture", Img::create({{"src", "a-long-file-name.png"}}), 0},
+        {"choice block", nav, 0},
+    };
+    for (const auto& c : cases) {
+        const Talebook document = TalebookBuilder().add(text("a")).add(c.command).build();
+        std::string out;
+        Announced room(out);
+        DocumentWriter writer(out, &room);
+        writer.writeStart(document);
+        writer.write(*document.commands[0]);
+        const std::size_t before = out.size();
+        writer.write(*c.command);
+        writer.writeEnd();
+        using Told = std::vector<std::pair<std::size_t, std::size_t>>;
+        const Told expected = c.told == 0 ? Told() : Told{{c.told, before}};
+        EXPECT_EQ(room.told, expected) << c.what;
+        EXPECT_EQ(out, document.toText()) << c.what;
     }
 }
 

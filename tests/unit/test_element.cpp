@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "talebook/element.h"
@@ -198,6 +199,34 @@ TEST(Element, CommandAttributesOfEveryLength) {
             std::string out = "<x";
             appendCommandAttributes(out, c.attributes);
             EXPECT_EQ(out, "<x" + c.expected) << "length " << length;
+        }
+    }
+}
+
+// An element of attributes is written whole whether its bound lets it be
+// written at a pointer or not: values of lengths on both sides of that bound,
+// plain or to be escaped, after a line start or none.
+TEST(Element, AttributeElementOnEitherSideOfTheWrittenAtAPointerBound) {
+    const std::size_t plainLimit = (mostLineBytes - 5 - 3 - 4 - 16 * mostListedFramingBytes) / 6;
+    for (std::size_t length = plainLimit - 3; length <= plainLimit + 3; ++length) {
+        for (const std::string_view lineStart : {std::string_view("\r\n\t\t\t"), std::string_view()}) {
+            const struct {
+                std::string value;
+                std::string written;
+            } cases[] = {
+                {std::string(length, 'v'), std::string(length, 'v')},
+                {std::string(length - 1, 'v') + "<", std::string(length - 1, 'v') + "&lt;"},
+            };
+            for (const auto& c : cases) {
+                const Attributes attributes{{"id", "1"}, {"src", c.value}};
+                std::string out = "before";
+                appendAttributeElement(out, lineStart, "img", attributes);
+                EXPECT_EQ(out, "before" + std::string(lineStart) + "<img src=\"" + c.written + "\" id=\"1\" />")
+                    << "length " << length;
+                std::string general = "before";
+                appendElementWithText(general, lineStart, "img", &attributes, {});
+                EXPECT_EQ(out, general) << "length " << length;
+            }
         }
     }
 }
