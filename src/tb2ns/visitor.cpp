@@ -215,12 +215,13 @@ bool endsHalfWidthText(std::string_view text, std::size_t i) {
 // endsHalfWidthText may look at), and the bytes of multibyte characters,
 // which are written as they stand whatever the line's head. A table by byte,
 // since such text is long runs of them, English or mixed with other
-// scripts.
-constexpr std::array<bool, 256> standsInHalfWidthText = [] {
-    std::array<bool, 256> stands{};
-    for (unsigned c = ' '; c < 0x7F; ++c) stands[c] = true;
-    for (const char mark : std::string_view("`@\\?/!#")) stands[static_cast<unsigned char>(mark)] = false;
-    for (unsigned c = 0x80; c < 0x100; ++c) stands[c] = true;
+// scripts. Its entries are 0 or 1, so that eight looks are joined by a
+// bitwise and without a branch each.
+constexpr std::array<unsigned char, 256> standsInHalfWidthText = [] {
+    std::array<unsigned char, 256> stands{};
+    for (unsigned c = ' '; c < 0x7F; ++c) stands[c] = 1;
+    for (const char mark : std::string_view("`@\\?/!#")) stands[static_cast<unsigned char>(mark)] = 0;
+    for (unsigned c = 0x80; c < 0x100; ++c) stands[c] = 1;
     return stands;
 }();
 
