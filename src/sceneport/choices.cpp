@@ -10,11 +10,9 @@
 #include "sceneport/variables.h"
 
 namespace sceneport {
-namespace {
 
 using refusal::badParameters;
 
-// One choice: its text, then "," and the label it jumps to.
 std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     const auto text = stream.nextText(TokenType::stringLiteral);
     if (!text) throw ConversionError("文字列がありません");
@@ -27,20 +25,14 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     return link;
 }
 
-}  // namespace
+void requireChoice(TokenStream& stream) {
+    if (!stream.hasValue()) throw ConversionError("パラメータが必要です");
+}
 
 talebook::CommandPtr convertSelect(TokenStream& stream, ForwardRun& run) {
     auto nav = run.commands.make<talebook::Nav>();
     readChoices(stream, run, [&nav](std::shared_ptr<talebook::A> link) { nav->links.push_back(std::move(link)); });
     return nav;
-}
-
-void readChoices(TokenStream& stream, ForwardRun& run,
-                 const std::function<void(std::shared_ptr<talebook::A>)>& add) {
-    if (!stream.hasValue()) throw ConversionError("パラメータが必要です");
-    do {
-        add(readChoice(stream, run));
-    } while (stream.hasNextValue());
 }
 
 talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {

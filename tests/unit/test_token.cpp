@@ -443,4 +443,27 @@ TEST(Tokenize, TenMegabyteLines) {
     EXPECT_EQ(manyTokens.back().type, T::otherChar);
 }
 
+// A string literal ends at its first '"' wherever that falls within the
+// words the search reads, however near bytes that differ from '"' by one
+// bit ('#', '!', 0xA2) stand; one that never closes takes the rest of the
+// line, with or without a whole word after its start.
+TEST(Tokenize, StringLiteralEndsAtItsFirstQuoteAtEveryOffset) {
+    const std::string filler = "#!\xA2 b\xA2#!";
+    for (std::size_t length = 0; length <= 24; ++length) {
+        std::string content;
+        for (std::size_t i = 0; i < length; ++i) content += filler[i % filler.size()];
+        const std::string closed = "\"" + content + "\"\"x";
+        const auto closedTokens = nscr::tokenizeLine(closed);
+        ASSERT_EQ(closedTokens.size(), 2u) << length;
+        EXPECT_EQ(closedTokens[0].type, T::stringLiteral) << length;
+        EXPECT_EQ(closedTokens[0].text, "\"" + content + "\"") << length;
+        EXPECT_EQ(closedTokens[1].text, "\"x") << length;
+
+        const std::string open = "\"" + content;
+        const auto openTokens = nscr::tokenizeLine(open);
+        ASSERT_EQ(openTokens.size(), 1u) << length;
+        EXPECT_EQ(openTokens[0].type, T::stringLiteral) << length;
+        EXPECT_EQ(openTokens[0].text, open) << length;
+    }
+}
 }  // namespace
