@@ -79,6 +79,18 @@ struct LineBuffer {
 // reference of six.
 constexpr std::size_t mostEscapedBytes(std::size_t size) { return 6 * size; }
 
+// Copies `size` bytes, `piece` <= size <= 2 * piece, as two copies of `piece`
+// bytes from its start and its end, which overlap where it is shorter.
+template <std::size_t piece>
+inline void putTwoPieces(char* at, const char* from, std::size_t size) {
+    char head[piece];
+    char tail[piece];
+    std::memcpy(head, from, piece);
+    std::memcpy(tail, from + size - piece, piece);
+    std::memcpy(at, head, piece);
+    std::memcpy(at + size - piece, tail, piece);
+}
+
 // The bytes, at `at`; returns the end. The pieces of a line are mostly a
 // few bytes long, for which the library's copy is a call that costs more
 // than the copy: up to sixteen bytes are copied inline, as two copies of a
@@ -87,19 +99,9 @@ inline char* putBytes(char* at, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t size = bytes.size();
     if (size >= 8 && size <= 16) {
-        char head[8];
-        char tail[8];
-        std::memcpy(head, from, 8);
-        std::memcpy(tail, from + size - 8, 8);
-        std::memcpy(at, head, 8);
-        std::memcpy(at + size - 8, tail, 8);
+        putTwoPieces<8>(at, from, size);
     } else if (size >= 4 && size < 8) {
-        char head[4];
-        char tail[4];
-        std::memcpy(head, from, 4);
-        std::memcpy(tail, from + size - 4, 4);
-        std::memcpy(at, head, 4);
-        std::memcpy(at + size - 4, tail, 4);
+        putTwoPieces<4>(at, from, size);
     } else if (size > 0 && size < 4) {
         const char first = from[0];
         const char middle = from[size / 2];
