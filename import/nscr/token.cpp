@@ -91,27 +91,8 @@ private:
     std::size_t digitRunEnd(std::size_t pos) const { return skipWhile(pos + 1, isDigit); }
     std::size_t highRunEnd(std::size_t pos) const { return common::highByteRunEnd(line_, pos); }
 
-    // The first '"' from `pos`, or the line's size. String literals (file
-    // names, choices) are short: eight bytes at a time find the end of most
-    // in a step or two, where a search by the library cost a call for each.
-    std::size_t quoteFrom(std::size_t pos) const {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highBits = 0x8080808080808080u;
-        for (std::uint64_t word; pos + sizeof word <= size(); pos += sizeof word) {
-            std::memcpy(&word, line_.data() + pos, sizeof word);
-            // A byte of zero where the word has a '"', and its high bit alone
-            // set in `found` for each such byte (no carry crosses a byte).
-            const std::uint64_t x = word ^ (ones * static_cast<unsigned char>('"'));
-            const std::uint64_t lowBits = ~highBits;
-            if (const std::uint64_t found = ~(((x & lowBits) + lowBits) | x | lowBits)) {
-                const int before =
-                    std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
-                return pos + static_cast<std::size_t>(before) / 8;
-            }
-        }
-        while (pos < size() && at(pos) != '"') ++pos;
-        return pos;
-    }
+    // The first '"' from `pos`, or the line's size.
+    std::size_t quoteFrom(std::size_t pos) const { return common::findByteBefore(line_, pos, size(), '"'); }
 
     std::size_t bracketedEnd(std::size_t pos, char open, char close) const {
         for (std::size_t i = pos + 1; i < size(); ++i) {

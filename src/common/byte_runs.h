@@ -2,7 +2,8 @@
 // Runs of bytes of multibyte characters (0x80 and above), and of ASCII:
 // Japanese text in Shift_JIS and in UTF-8 alike is mostly long runs of the
 // first, script and markup lines of the second, so they are passed over
-// eight bytes at a time.
+// eight bytes at a time; and the search for one byte in a short span, done
+// the same way.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -41,5 +42,31 @@ inline std::size_t highByteRunEnd(std::string_view text, std::size_t from) { ret
 
 // The same for a run of ASCII (bytes below 0x80).
 inline std::size_t asciiRunEnd(std::string_view text, std::size_t from) { return detail::runEnd<false>(text, from); }
+
+// The first byte equal to `c` at or after `from` and before `end` (at most
+// the text's size), or `end` where there is none. The spans searched (a
+// string literal, the indentation between elements, an attribute value) are
+// mostly a few bytes long, where eight bytes to a test beat a call of the
+// library's search.
+inline std::size_t findByteBefore(std::string_view text, std::size_t from, std::size_t end, char c) {
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    constexpr std::uint64_t lowBits = ~highBits;
+    const std::uint64_t pattern = 0x0101010101010101u * static_cast<unsigned char>(c);
+    std::size_t at = from;
+    for (std::uint64_t word; at + 8 <= end; at += 8) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        // x has a zero byte where the word has c, and `found` the high bit
+        // of each such byte alone: no carry crosses from one byte to the
+        // next, so the first set bit is the first c whatever the byte order.
+        const std::uint64_t x = word ^ pattern;
+        if (const std::uint64_t found = ~(((x & lowBits) + lowBits) | x | lowBits)) {
+            const int before =
+                std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
+            return at + static_cast<std::size_t>(before) / 8;
+        }
+    }
+    while (at < end && text[at] != c) ++at;
+    return at;
+}
 
 }  // namespace common

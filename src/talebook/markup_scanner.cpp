@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "common/byte_runs.h"
 #include "talebook/document.h"
 #include "talebook/element.h"
 
@@ -44,24 +42,10 @@ constexpr ByteSet valueStops = [] {
 }  // namespace
 
 std::size_t findByte(std::string_view text, std::size_t pos, char c) {
-    constexpr std::uint64_t lowBits = 0x0101010101010101u;
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
-    const std::uint64_t pattern = lowBits * static_cast<unsigned char>(c);
     const std::size_t quick = std::min(text.size(), pos + 16);
-    for (std::uint64_t word; pos + 8 <= quick; pos += 8) {
-        std::memcpy(&word, text.data() + pos, sizeof word);
-        // The bytes equal to c are the zero bytes of x; the first of them
-        // sets the first high bit here (a borrow only sets places past it).
-        const std::uint64_t x = word ^ pattern;
-        if (const std::uint64_t found = (x - lowBits) & ~x & highBits) {
-            const int before =
-                std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
-            return pos + static_cast<std::size_t>(before) / 8;
-        }
-    }
-    for (; pos < quick; ++pos)
-        if (text[pos] == c) return pos;
-    return pos < text.size() ? text.find(c, pos) : std::string_view::npos;
+    const std::size_t found = common::findByteBefore(text, pos, quick, c);
+    if (found < quick) return found;
+    return quick < text.size() ? text.find(c, quick) : std::string_view::npos;
 }
 
 [[noreturn]] void fail(std::string_view problem, std::string_view text, std::size_t begin,

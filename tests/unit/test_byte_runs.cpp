@@ -79,4 +79,38 @@ TEST(ByteRuns, EveryRunLengthFromEveryStart) {
     }
 }
 
+// The search for one byte: the first of it, within the bound, found in a
+// word or in the tail, with bytes one bit away from it and bytes around
+// which a borrow between bytes would show a false match.
+TEST(ByteRuns, FindByteBeforeFindsTheFirstWithinItsBound) {
+    struct Case {
+        std::string_view text;
+        std::size_t from;
+        std::size_t end;
+        char c;
+        std::size_t found;
+    };
+    const Case cases[] = {
+        {"", 0, 0, '"', 0},
+        {"abc", 0, 3, '"', 3},                            // none: the bound
+        {"\"", 0, 1, '"', 0},
+        {"ab\"cd\"", 0, 6, '"', 2},                       // the first of two
+        {"abcdefg\"", 0, 8, '"', 7},                      // the last byte of a word
+        {"abcdefgh\"", 0, 9, '"', 8},                     // the byte after a whole word
+        {"\"bcdefghijklmnop\"", 1, 17, '"', 16},          // from inside, past two words
+        {"#!#!#!#!#!\xa2\xa2\"", 0, 13, '"', 12},         // one bit away ('#', '!', 0xa2)
+        {"abcd\"fgh", 0, 4, '"', 4},                       // a c past the bound is not found
+        {std::string_view("\x01\x02\x00\x01\x02\x00\x01\x00\x02", 9), 0, 9, '\x02', 1},
+        {std::string_view("\x02\x00\x00\x00\x00\x00\x00\x01\x01", 9), 1, 9, '\x01', 7},
+        {"\xff\xff\xff\xff\xff\xff\xff\xfe\xff", 0, 9, '\xfe', 7},
+    };
+    for (const auto& [text, from, end, c, found] : cases) {
+        // In storage of its exact size, so that a read past it is caught
+        // under the address sanitizer.
+        const std::vector<char> exact(text.begin(), text.end());
+        EXPECT_EQ(common::findByteBefore({exact.data(), exact.size()}, from, end, c), found)
+            << testing::PrintToString(std::string(text));
+    }
+}
+
 }  // namespace
