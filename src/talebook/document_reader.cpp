@@ -566,9 +566,10 @@ private:
     // The link of an "a" element, its attributes as withAttributes gives
     // them and its text set.
     std::shared_ptr<A> link(const ClosedElement& element) {
-        std::string text = elementText(element);
+        std::string decoded;
+        const std::string_view text = elementText(element, decoded);
         std::shared_ptr<A> command = withAttributes<A>(CommandElement::a, element);
-        command->setText(std::move(text));
+        command->setText(text);
         return command;
     }
 
