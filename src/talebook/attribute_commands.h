@@ -43,7 +43,6 @@ public:
 class Br final : public AttributeCommandOf<Br, "br"> {
 public:
     static constexpr CommandKind commandKind = CommandKind::br;
-    CommandKind kind() const override { return commandKind; }
     std::optional<std::string_view> id() const { return getAttribute("id"); }
 };
 

@@ -190,14 +190,15 @@ private:
 };
 
 // The kinds of command the forward walk tells apart on every line it holds
-// back: asking the command is a call, where a cast walks the class hierarchy.
+// back: the kind is held in the command, where a cast walks the class
+// hierarchy and a virtual call would be a call for almost every command.
 enum class CommandKind { text, ruby, br, nav, other };
 
 class Command {
 public:
     virtual ~Command() = default;
     // `other` for every class that does not name its own kind.
-    virtual CommandKind kind() const { return CommandKind::other; }
+    CommandKind kind() const { return kind_; }
     // "" for commands written as bare text (Text, Blank).
     virtual std::string_view elementName() const = 0;
     virtual void accept(ContentsVisitor& visitor) const = 0;
@@ -211,6 +212,14 @@ public:
     // for a command. This one writes through writeLines; a line command's
     // class writes its line itself.
     virtual void writeInto(DocumentLines& lines, unsigned indent) const;
+
+protected:
+    // The class that names its kind (CommandOf, from its commandKind) gives it
+    // here.
+    explicit Command(CommandKind kind = CommandKind::other) : kind_(kind) {}
+
+private:
+    CommandKind kind_;
 };
 
 // The command as a T when it is of T's kind (T is a class that names one),
@@ -223,6 +232,7 @@ const T* commandAs(const Command& command) {
 // A command written as exactly one line (an element, a text, a ruby).
 class LineCommand : public Command {
 public:
+    using Command::Command;
     // Hands the command to the writer's addLine.
     void writeLines(LineWriter& writer, unsigned indent) const final;
     // Appends `lineStart` (the bytes that start the line: the end of the one
@@ -244,6 +254,7 @@ public:
 template <class Derived, class Base>
 class LineCommandOf : public Base {
 public:
+    using Base::Base;
     void writeInto(DocumentLines& lines, unsigned indent) const final {
         const Derived& self = static_cast<const Derived&>(*this);
         lines.makeRoom(self.leastWrittenBytes());
@@ -256,6 +267,7 @@ public:
 // A command written as exactly one element in compact form.
 class InlineCommand : public LineCommand {
 public:
+    using LineCommand::LineCommand;
     // The element: "<name />" unless the class has more to write.
     void appendLine(std::string& out, std::string_view lineStart) const override;
 };
@@ -264,6 +276,7 @@ public:
 // through AttributeCommandOf, which writes the element with the attributes.
 class AttributeCommand : public InlineCommand {
 public:
+    using InlineCommand::InlineCommand;
     Attributes attributes;
 
     virtual void setAttribute(std::string_view name, std::string value);
@@ -284,18 +297,28 @@ struct ElementName {
     constexpr std::string_view view() const { return {text, size - 1}; }
 };
 
-// What every command class would otherwise repeat: its element name, an
-// accept that calls the visitor's visit for the class itself, and for a line
-// command LineCommandOf's writeInto. The classes the visitor has no visit
-// for (H1, TBTrace) define accept themselves.
+// What every command class would otherwise repeat: its element name, its
+// kind (the class's commandKind, where it states one), an accept that calls
+// the visitor's visit for the class itself, and for a line command
+// LineCommandOf's writeInto. The classes the visitor has no visit for (H1,
+// TBTrace) define accept themselves.
 template <class Derived, ElementName name, class Base>
 class CommandOf
     : public std::conditional_t<std::is_base_of_v<LineCommand, Base>, LineCommandOf<Derived, Base>, Base> {
+    using Parent = std::conditional_t<std::is_base_of_v<LineCommand, Base>, LineCommandOf<Derived, Base>, Base>;
+
 public:
+    CommandOf() : Parent(kindOfClass()) {}
     std::string_view elementName() const override { return name.view(); }
     void accept(ContentsVisitor& visitor) const override {
         if constexpr (requires(const Derived& command) { visitor.visit(command); })
             visitor.visit(static_cast<const Derived&>(*this));
+    }
+
+private:
+    static constexpr CommandKind kindOfClass() {
+        if constexpr (requires { Derived::commandKind; }) return Derived::commandKind;
+        else return CommandKind::other;
     }
 };
 

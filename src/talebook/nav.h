@@ -45,7 +45,6 @@ private:
 class Nav final : public CommandOf<Nav, "nav", Command> {
 public:
     static constexpr CommandKind commandKind = CommandKind::nav;
-    CommandKind kind() const override { return commandKind; }
     std::shared_ptr<H1> heading;  // may be null
     std::vector<std::shared_ptr<A>> links;
     void writeLines(LineWriter& writer, unsigned indent) const override;

@@ -15,7 +15,6 @@ namespace talebook {
 class Text final : public CommandOf<Text, "", LineCommand> {
 public:
     static constexpr CommandKind commandKind = CommandKind::text;
-    CommandKind kind() const override { return commandKind; }
     // Leading white space (TAB, LF, VT, FF, CR, space) is removed.
     explicit Text(std::string_view text = {}) { setText(text); }
     // The text replaced, its leading white space removed as above. Inline:
@@ -41,7 +40,6 @@ private:
 class Ruby final : public CommandOf<Ruby, "ruby", LineCommand> {
 public:
     static constexpr CommandKind commandKind = CommandKind::ruby;
-    CommandKind kind() const override { return commandKind; }
     std::string base;
     std::vector<std::string> parens;
     std::string reading;
