@@ -27,7 +27,7 @@ public:
     void accept(talebook::ContentsVisitor&) const override {}
     void writeLines(talebook::LineWriter& writer, unsigned indent) const override {
         if (part_ == Part::start || part_ == Part::startWithOpenHeading) talebook::Nav::writeStartLine(writer, indent);
-        if (part_ == Part::startWithOpenHeading) writer.startIndentedLine(talebook::childIndent(indent)) += "<h1";
+        if (part_ == Part::startWithOpenHeading) writer.writeText("<h1", talebook::childIndent(indent));
         if (inner_) inner_->writeLines(writer, talebook::childIndent(indent));
         if (part_ == Part::end) talebook::Nav::writeEndLine(writer, indent);
     }
@@ -111,7 +111,7 @@ void TextSink::makeRoom(std::size_t bytes) {
 }
 
 void TextSink::flush() {
-    bytes_.write(text_);
+    bytes_.write(text_.view());
     text_.clear();
 }
 

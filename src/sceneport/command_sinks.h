@@ -99,7 +99,7 @@ private:
     void write(const talebook::Command& command);
 
     common::ByteSink& bytes_;
-    std::string text_;
+    talebook::DocumentText text_;
     talebook::DocumentWriter writer_{text_, this};
 };
 

@@ -1,37 +1,19 @@
 #include "talebook/command.h"
 
+#include <cstring>
 #include <utility>
 
 #include "talebook/command_forms.h"
 
 namespace talebook {
 
-void writeLine(LineWriter& writer, unsigned indent, std::string_view text) {
-    writer.startIndentedLine(indent) += text;
-}
+void writeLine(LineWriter& writer, unsigned indent, std::string_view text) { writer.writeText(text, indent); }
 
 std::string indentString(unsigned indent) { return std::string(indent / 2, '\t'); }
-
-void appendIndent(std::string& out, unsigned indent) { out.append(indent / 2, '\t'); }
 
 unsigned childIndent(unsigned indent) {
     if (indent <= maxChildIndent / 2) return indent * 2;
     return indent > maxChildIndent ? indent : maxChildIndent;
-}
-
-std::string& LineWriter::startIndentedLine(unsigned indent) {
-    std::string& line = startLine();
-    appendIndent(line, indent);
-    return line;
-}
-
-void LineWriter::addLine(const LineCommand& command, unsigned indent) {
-    command.appendLine(startIndentedLine(indent), {});
-}
-
-std::string& DocumentLines::startIndentedLine(unsigned indent) {
-    out_ += lineStart(indent);
-    return out_;
 }
 
 void DocumentLines::addLine(const LineCommand& command, unsigned indent) { writeLine(command, indent); }
@@ -43,7 +25,9 @@ void DocumentLines::endLastLine() {
 
 std::string_view DocumentLines::startDeepLine(std::size_t from, std::size_t tabs) {
     out_.append(lineStarts.substr(from, newLine.size() - from));
-    out_.append(tabs, '\t');
+    char* at = out_.room(tabs);
+    std::memset(at, '\t', tabs);
+    out_.endAt(at + tabs);
     return {};
 }
 
@@ -61,7 +45,7 @@ void Command::writeInto(DocumentLines& lines, unsigned indent) const {
 
 void LineCommand::writeLines(LineWriter& writer, unsigned indent) const { writer.addLine(*this, indent); }
 
-void InlineCommand::appendLine(std::string& out, std::string_view lineStart) const {
+void InlineCommand::appendLine(DocumentText& out, std::string_view lineStart) const {
     appendElementWithText(out, lineStart, elementName(), nullptr, {});
 }
 

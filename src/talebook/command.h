@@ -42,7 +42,6 @@ struct Tag {
 
 // `indentString(n)`: n / 2 TAB characters.
 std::string indentString(unsigned indent);
-void appendIndent(std::string& out, unsigned indent);
 
 // Children of a paragraph or navigation block written at indent value n are
 // written at 2 × n. Doubling per level would wrap the unsigned value after a
@@ -56,21 +55,19 @@ unsigned childIndent(unsigned indent);
 class LineCommand;
 
 // Receives a command's written lines one at a time, so that a whole document
-// is written into one string without a list of lines per command.
+// is written into one text without a list of lines per command.
 class LineWriter {
 public:
     virtual ~LineWriter() = default;
-    // Starts a new line and returns the string to append its text to; the
-    // reference is valid until the next call.
-    virtual std::string& startLine() = 0;
-    // The same with the indentation of indent value `indent` appended. A
-    // writer that continues an open line with it may leave the indentation
-    // out, since a continuing line loses its leading white space anyway.
-    virtual std::string& startIndentedLine(unsigned indent);
-    // A new line holding the command's one line, indented as
-    // startIndentedLine would. The document's writer hands the command the
-    // line's start with it, so that start and line are written at once.
-    virtual void addLine(const LineCommand& command, unsigned indent);
+    // A new line holding `text`, with the indentation of indent value
+    // `indent`. A writer that continues an open line with it may leave the
+    // indentation out, since a continuing line loses its leading white space
+    // anyway.
+    virtual void writeText(std::string_view text, unsigned indent) = 0;
+    // A new line holding the command's one line, indented as writeText
+    // would. The document's writer hands the command the line's start with
+    // it, so that start and line are written at once.
+    virtual void addLine(const LineCommand& command, unsigned indent) = 0;
 };
 
 // Told before a command that takes many bytes is written into a document's
@@ -96,17 +93,15 @@ protected:
 class DocumentLines final : public LineWriter {
 public:
     // `room`, when given, is told of every long command before it is written.
-    explicit DocumentLines(std::string& out, LongCommandRoom* room = nullptr)
+    explicit DocumentLines(DocumentText& out, LongCommandRoom* room = nullptr)
         : out_(out), room_(room), longBytes_(room ? room->longBytes : std::size_t(-1)) {}
 
-    std::string& startLine() override { return startIndentedLine(0); }
     // A continuing line takes no indentation: it loses its leading white
-    // space anyway.
-    std::string& startIndentedLine(unsigned indent) override;
+    // space anyway. The line is written in one append.
+    void writeText(std::string_view text, unsigned indent) override {
+        appendWholeLine(out_, lineStart(indent), text);
+    }
     void addLine(const LineCommand& command, unsigned indent) override;
-
-    // The document's text.
-    std::string& text() { return out_; }
     // A command of at least `bytes` bytes is about to be written.
     void makeRoom(std::size_t bytes) {
         if (bytes > longBytes_) room_->makeRoom(bytes);
@@ -139,9 +134,6 @@ public:
     void writeLine(const Line& line, unsigned indent) {
         line.appendLine(out_, lineStart(indent));
     }
-    // A line of the text given, at indent value `indent`, in one append.
-    void writeText(std::string_view text, unsigned indent) { appendWholeLine(out_, lineStart(indent), text); }
-
 private:
     static constexpr std::string_view newLine = "\r\n";
     // A line end and the TABs that start the next line: the document's one
@@ -180,7 +172,7 @@ private:
     // TAB, LF, VT, FF, CR and space.
     static bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-    std::string& out_;
+    DocumentText& out_;
     LongCommandRoom* room_;
     std::size_t longBytes_;
     bool open_ = false;
@@ -238,7 +230,7 @@ public:
     // Appends `lineStart` (the bytes that start the line: the end of the one
     // before and the indentation, or nothing), then the line's text; a line
     // of short pieces is written at a pointer, start and pieces at once.
-    virtual void appendLine(std::string& out, std::string_view lineStart) const = 0;
+    virtual void appendLine(DocumentText& out, std::string_view lineStart) const = 0;
     // What a class that says otherwise states for itself, read by
     // LineCommandOf without a call: the command after one continues its
     // line (Text, Ruby), and the bytes the written command takes at least,
@@ -269,7 +261,7 @@ class InlineCommand : public LineCommand {
 public:
     using LineCommand::LineCommand;
     // The element: "<name />" unless the class has more to write.
-    void appendLine(std::string& out, std::string_view lineStart) const override;
+    void appendLine(DocumentText& out, std::string_view lineStart) const override;
 };
 
 // An inline command that carries an attribute map. Its classes are made
@@ -334,7 +326,7 @@ public:
     }
     static std::shared_ptr<Derived> fromTag(const Tag& tag) { return create(tag.attributes); }
     // The element with the class's own name, known here without a call.
-    void appendLine(std::string& out, std::string_view lineStart) const override {
+    void appendLine(DocumentText& out, std::string_view lineStart) const override {
         appendAttributeElement(out, lineStart, name.view(), this->attributes);
     }
 };
@@ -344,7 +336,7 @@ public:
 template <class Derived, ElementName name>
 class EmptyElementOf : public CommandOf<Derived, name, InlineCommand> {
 public:
-    void appendLine(std::string& out, std::string_view lineStart) const override {
+    void appendLine(DocumentText& out, std::string_view lineStart) const override {
         appendWholeLine(out, lineStart, {element.data(), element.size()});
     }
 

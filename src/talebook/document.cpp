@@ -81,50 +81,59 @@ void appendHeadingContent(std::string& out, std::string_view content) {
     appendEscapedText(out, allowed);
 }
 
+// The page up to the contents division's start tag.
+void writePageStart(std::string& out, const Talebook& document) {
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n";
+    appendHead(out, document.title);
+    out += "\t<body>\r\n";
+    const std::string indent = indentString(bodyIndent);
+    appendBodyLine(out, indent);
+    out += "<h1>";
+    appendHeadingContent(out, document.caption);
+    out += "</h1>\r\n";
+    for (const auto& [id, text] : document.headings) {
+        appendBodyLine(out, indent);
+        out += "<h2";
+        appendAttribute(out, "id", id);
+        out += '>';
+        appendHeadingContent(out, text);
+        out += "</h2>\r\n";
+    }
+    appendBodyLine(out, indent);
+    out += "<div";
+    for (const auto& [name, value] : contentsDivisionAttributes(document.contentsAttributes))
+        appendAttribute(out, name, value);
+    out += ">\r\n";
+}
+
 }  // namespace
 
-DocumentWriter::DocumentWriter(std::string& out, LongCommandRoom* room) : out_(out), lines_(out, room) {}
+DocumentWriter::DocumentWriter(DocumentText& out, LongCommandRoom* room) : out_(out), lines_(out, room) {}
 
 void DocumentWriter::writeStart(const Talebook& document) {
-    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n";
-    appendHead(out_, document.title);
-    out_ += "\t<body>\r\n";
-    const std::string indent = indentString(bodyIndent);
-    appendBodyLine(out_, indent);
-    out_ += "<h1>";
-    appendHeadingContent(out_, document.caption);
-    out_ += "</h1>\r\n";
-    for (const auto& [id, text] : document.headings) {
-        appendBodyLine(out_, indent);
-        out_ += "<h2";
-        appendAttribute(out_, "id", id);
-        out_ += '>';
-        appendHeadingContent(out_, text);
-        out_ += "</h2>\r\n";
-    }
-    appendBodyLine(out_, indent);
-    out_ += "<div";
-    for (const auto& [name, value] : contentsDivisionAttributes(document.contentsAttributes))
-        appendAttribute(out_, name, value);
-    out_ += ">\r\n";
+    // Written once, as a string, and then added to the text.
+    std::string start;
+    writePageStart(start, document);
+    out_ += start;
 }
 
 void DocumentWriter::writeEnd() {
     lines_.endLastLine();
-    appendBodyLine(out_, indentString(bodyIndent));
+    out_ += '\t';
+    out_ += indentString(bodyIndent);
     out_ += "</div>\r\n\t</body>\r\n</html>\r\n";
 }
 
 std::string Talebook::toText() const {
-    std::string out;
     std::size_t headingBytes = 0;
     for (const auto& [id, text] : headings) headingBytes += id.size() + text.size() + 20;
+    DocumentText out;
     out.reserve(256 + title.size() * 2 + caption.size() + headingBytes + commands.size() * bytesPerCommand);
     DocumentWriter writer(out);
     writer.writeStart(*this);
     for (const CommandPtr& command : commands) writer.write(*command);
     writer.writeEnd();
-    return out;
+    return std::string(out.view());
 }
 
 void Talebook::acceptAll(ContentsVisitor& visitor) const {

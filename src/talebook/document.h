@@ -80,7 +80,7 @@ public:
     // `room`, when given, is told of every long command before any of its
     // bytes are written, and may take the text out of `out` then as between
     // calls.
-    explicit DocumentWriter(std::string& out, LongCommandRoom* room = nullptr);
+    explicit DocumentWriter(DocumentText& out, LongCommandRoom* room = nullptr);
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
 
@@ -95,7 +95,7 @@ private:
     // The contents' commands are written at indent value 4, inside the body
     // (at 2).
     static constexpr unsigned contentsIndent = 4;
-    std::string& out_;
+    DocumentText& out_;
     DocumentLines lines_;
 };
 

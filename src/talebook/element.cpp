@@ -178,7 +178,9 @@ Replacement replacementAt(std::string_view text, std::size_t i) {
     }
 }
 
-void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& special) {
+// Into a string or the document's text.
+template <class Out>
+void appendEscaped(Out& out, std::string_view text, const SpecialBytes& special) {
     std::size_t start = 0;
     for (std::size_t i = nextSpecial(text, 0, special); i < text.size(); i = nextSpecial(text, i, special)) {
         const Replacement replacement = replacementAt(text, i);
@@ -186,12 +188,12 @@ void appendEscaped(std::string& out, std::string_view text, const SpecialBytes& 
             ++i;
             continue;
         }
-        out.append(text, start, i - start);
-        out += replacement.text;
+        out.append(text.substr(start, i - start));
+        out.append(replacement.text);
         start = i + replacement.length;
         i = start;
     }
-    out.append(text, start);
+    out.append(text.substr(start));
 }
 
 // putEscaped from the byte at `start` on, `at` being where it goes.
@@ -228,7 +230,9 @@ char* putEscaped(char* at, std::string_view text, const SpecialBytes& special) {
 
 void appendEscapedText(std::string& out, std::string_view text) { appendEscaped(out, text, textNodeBytes); }
 
-void appendEscapedRun(std::string& out, std::string_view text) { appendEscaped(out, text, runBytes); }
+void appendEscapedText(DocumentText& out, std::string_view text) { appendEscaped(out, text, textNodeBytes); }
+
+void appendEscapedRun(DocumentText& out, std::string_view text) { appendEscaped(out, text, runBytes); }
 
 std::string allowedCharacters(std::string_view text) {
     std::string out;
@@ -280,7 +284,8 @@ void appendDecodedValue(std::string& out, std::string_view value) {
 namespace {
 
 // The escaped value and its closing quote, after the attribute's start.
-void appendAttributeValue(std::string& out, std::string_view value) {
+template <class Out>
+void appendAttributeValue(Out& out, std::string_view value) {
     appendEscaped(out, value, attributeBytes);
     out += '"';
 }
@@ -355,28 +360,33 @@ std::size_t mostOtherAttributeBytes(const common::OrderedMap& others) {
     return bytes;
 }
 
-void appendCommandAttributes(std::string& out, const Attributes& attributes) {
-    if (mostCommandAttributeBytes(attributes) <= mostLineBytes) {
-        LineBuffer line;
-        line.appendTo(out, putCommandAttributes(line.bytes, attributes));
+void appendCommandAttributes(DocumentText& out, const Attributes& attributes) {
+    const std::size_t most = mostCommandAttributeBytes(attributes);
+    if (most <= mostLineBytes) {
+        out.endAt(putCommandAttributes(out.room(most), attributes));
         return;
     }
     attributes.forEachListed([&out](std::size_t rank, std::string_view value) {
         out += attributeStarts[rank];
         appendAttributeValue(out, value);
     });
-    if (const common::OrderedMap* others = attributes.others())
-        for (const auto& [name, value] : *others) appendAttribute(out, name, value);
+    if (const common::OrderedMap* others = attributes.others()) {
+        for (const auto& [name, value] : *others) {
+            out += ' ';
+            out += name;
+            out += "=\"";
+            appendAttributeValue(out, value);
+        }
+    }
 }
 
-void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
+void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
                            const Attributes* attributes, std::string_view text) {
     // "<" and " />", or ">", "</" and ">" around the text.
     const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
                              (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
     if (most <= mostLineBytes) {
-        LineBuffer line;
-        char* at = putBytes(line.bytes, lineStart);
+        char* at = putBytes(out.room(most), lineStart);
         *at++ = '<';
         at = putBytes(at, name);
         if (attributes) at = putAttributes(at, *attributes);
@@ -389,7 +399,7 @@ void appendElementWithText(std::string& out, std::string_view lineStart, std::st
             at = putBytes(at, name);
             *at++ = '>';
         }
-        line.appendTo(out, at);
+        out.endAt(at);
         return;
     }
     out += lineStart;
@@ -407,18 +417,18 @@ void appendElementWithText(std::string& out, std::string_view lineStart, std::st
     out += '>';
 }
 
-void appendAttributeElement(std::string& out, std::string_view lineStart, std::string_view name,
+void appendAttributeElement(DocumentText& out, std::string_view lineStart, std::string_view name,
                             const Attributes& attributes) {
-    if (lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes) > mostLineBytes) {
+    const std::size_t most = lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes);
+    if (most > mostLineBytes) {
         appendElementWithText(out, lineStart, name, &attributes, {});
         return;
     }
-    LineBuffer line;
-    char* at = putBytes(line.bytes, lineStart);
+    char* at = putBytes(out.room(most), lineStart);
     *at++ = '<';
     at = putBytes(at, name);
     at = putAttributes(at, attributes);
-    line.appendTo(out, putBytes(at, " />"));
+    out.endAt(putBytes(at, " />"));
 }
 
 }  // namespace talebook

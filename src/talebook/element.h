@@ -13,15 +13,17 @@
 #include <string_view>
 
 #include "talebook/attributes.h"
+#include "talebook/document_text.h"
 
 namespace talebook {
 
 // A text node: "&", double quote, "'", "<" and ">" as entity references.
 void appendEscapedText(std::string& out, std::string_view text);
+void appendEscapedText(DocumentText& out, std::string_view text);
 
 // The text of a run of message text (Text, Ruby): "&", "<" and ">" as entity
 // references; quotes stay as they are, which XML allows in text.
-void appendEscapedRun(std::string& out, std::string_view text);
+void appendEscapedRun(DocumentText& out, std::string_view text);
 
 // The text with only the characters XML does not allow replaced (U+FFFD).
 std::string allowedCharacters(std::string_view text);
@@ -40,40 +42,26 @@ void appendDecodedValue(std::string& out, std::string_view value);
 // other names in insertion order. Values are plain text, written with "&",
 // "<", ">" and double quote as entity references; reading decodes them, so a
 // value reads back as it was held.
-void appendCommandAttributes(std::string& out, const Attributes& attributes);
+void appendCommandAttributes(DocumentText& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
 
 // A command's element on its line: the line's start (the end of the line
 // before and the indentation, or nothing), "<name" and the attributes (when
 // given), then " />", or ">", the text escaped as a text node and the end
 // tag.
-void appendElementWithText(std::string& out, std::string_view lineStart, std::string_view name,
+void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
                            const Attributes* attributes, std::string_view text);
 // The same for an element of attributes and no text, the most written,
 // without the tests for the text and for attributes not given.
-void appendAttributeElement(std::string& out, std::string_view lineStart, std::string_view name,
+void appendAttributeElement(DocumentText& out, std::string_view lineStart, std::string_view name,
                             const Attributes& attributes);
 
-// Writing at a pointer. A command's line is mostly short pieces, and
-// appending them one by one checks the string's room and moves its end for
-// each: a writer instead writes the pieces at a pointer into a buffer of a
-// bound size and appends the buffer at once. The buffer is held where the
-// line is written (not behind a call), so that the pointer and what the
-// pieces are made of stay in registers.
-
-// A line is written at a pointer only up to this many bytes at most: a
-// longer one (a long text, mostly) is appended piece by piece.
+// Writing at a pointer. A command's line is mostly short pieces, written at
+// a pointer into room made in the document's text for a bound of the line's
+// bytes. A line whose bound passes this many bytes (a long text, mostly) is
+// appended piece by piece instead, so that a text is never given room for
+// several times its size.
 inline constexpr std::size_t mostLineBytes = 2048;
-
-// Room for a line written at a pointer, left unset until written.
-struct LineBuffer {
-    char bytes[mostLineBytes];
-
-    // Appends the bytes written, up to `end`.
-    void appendTo(std::string& out, const char* end) const {
-        out.append(bytes, static_cast<std::size_t>(end - bytes));
-    }
-};
 
 // The most bytes a text takes escaped in any form: a byte may become a
 // reference of six.
@@ -115,15 +103,9 @@ inline char* putBytes(char* at, std::string_view bytes) {
     return at + size;
 }
 
-// The line's start, then its text, in one append.
-inline void appendWholeLine(std::string& out, std::string_view lineStart, std::string_view text) {
-    if (lineStart.size() + text.size() > mostLineBytes) {
-        out += lineStart;
-        out += text;
-        return;
-    }
-    LineBuffer line;
-    line.appendTo(out, putBytes(putBytes(line.bytes, lineStart), text));
+// The line's start, then its text, written at once.
+inline void appendWholeLine(DocumentText& out, std::string_view lineStart, std::string_view text) {
+    out.endAt(putBytes(putBytes(out.room(lineStart.size() + text.size()), lineStart), text));
 }
 
 // The forms of appendEscapedText and appendEscapedRun at `at`, into room for

@@ -14,7 +14,7 @@ std::shared_ptr<H1> H1::create(Attributes attributes, std::string text) {
     return heading;
 }
 std::shared_ptr<H1> H1::fromElement(const Tag& tag, std::string text) { return create(tag.attributes, std::move(text)); }
-void H1::appendLine(std::string& out, std::string_view lineStart) const {
+void H1::appendLine(DocumentText& out, std::string_view lineStart) const {
     appendElementWithText(out, lineStart, elementName(), &attributes, text_);
 }
 void H1::accept(ContentsVisitor&) const { throw std::runtime_error("Can not accept."); }
@@ -25,7 +25,7 @@ std::shared_ptr<A> A::create(Attributes attributes, std::string text) {
     return link;
 }
 std::shared_ptr<A> A::fromElement(const Tag& tag, std::string text) { return create(tag.attributes, std::move(text)); }
-void A::appendLine(std::string& out, std::string_view lineStart) const {
+void A::appendLine(DocumentText& out, std::string_view lineStart) const {
     appendElementWithText(out, lineStart, elementName(), &attributes, text_);
 }
 
@@ -38,21 +38,18 @@ constexpr std::string_view blockEnd = "</nav>";
 // The block's lines through the writer given. The document's lines are
 // handed each heading and link as its own final class, whose line is then
 // written without a call through the table of virtual functions, and the
-// block's first and last lines as texts, each written in one append.
+// block's first and last lines without one either.
 template <class Writer>
 void writeBlock(const Nav& nav, Writer& writer, unsigned indent) {
     const unsigned inner = childIndent(indent);
-    constexpr bool toDocument = std::is_same_v<Writer, DocumentLines>;
     const auto writeInner = [&writer, inner](const auto& line) {
-        if constexpr (toDocument) writer.writeLine(line, inner);
+        if constexpr (std::is_same_v<Writer, DocumentLines>) writer.writeLine(line, inner);
         else line.writeLines(writer, inner);
     };
-    if constexpr (toDocument) writer.writeText(blockStart, indent);
-    else Nav::writeStartLine(writer, indent);
+    writer.writeText(blockStart, indent);
     if (nav.heading) writeInner(*nav.heading);
     for (const auto& link : nav.links) writeInner(*link);
-    if constexpr (toDocument) writer.writeText(blockEnd, indent);
-    else Nav::writeEndLine(writer, indent);
+    writer.writeText(blockEnd, indent);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class H1 final : public AttributeCommandOf<H1, "h1"> {
 public:
     static std::shared_ptr<H1> create(Attributes attributes, std::string text);
     static std::shared_ptr<H1> fromElement(const Tag& tag, std::string text);
-    void appendLine(std::string& out, std::string_view lineStart) const override;
+    void appendLine(DocumentText& out, std::string_view lineStart) const override;
     // Raises "Can not accept.": a heading is read through its Nav.
     void accept(ContentsVisitor& visitor) const override;
     // Copied into the text held: a heading made again keeps its storage.
@@ -31,7 +31,7 @@ class A final : public AttributeCommandOf<A, "a"> {
 public:
     static std::shared_ptr<A> create(Attributes attributes, std::string text = {});
     static std::shared_ptr<A> fromElement(const Tag& tag, std::string text);
-    void appendLine(std::string& out, std::string_view lineStart) const override;
+    void appendLine(DocumentText& out, std::string_view lineStart) const override;
     // Copied into the text held: a link made again keeps its storage.
     void setText(std::string_view text) { text_.assign(text); }
     const std::string& text() const { return text_; }

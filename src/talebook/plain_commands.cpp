@@ -4,7 +4,7 @@
 
 namespace talebook {
 
-void TBNop::appendLine(std::string& out, std::string_view lineStart) const {
+void TBNop::appendLine(DocumentText& out, std::string_view lineStart) const {
     appendElementWithText(out, lineStart, elementName(), nullptr, text_);
 }
 

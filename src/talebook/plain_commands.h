@@ -23,7 +23,7 @@ public:
     explicit TBNop(std::string text) : text_(std::move(text)) {}
     void setText(std::string_view text) { text_.assign(text); }
     // The text between the tags, or "<tb_nop />" when it is empty.
-    void appendLine(std::string& out, std::string_view lineStart) const override;
+    void appendLine(DocumentText& out, std::string_view lineStart) const override;
     std::size_t leastWrittenBytes() const { return text_.size(); }
     const std::string& text() const { return text_; }
 

@@ -12,14 +12,18 @@ std::string_view paren(const Ruby& ruby, std::size_t index) {
 
 }  // namespace
 
-void Text::appendLine(std::string& out, std::string_view lineStart) const {
-    // A text is one run: written through the string, it is found and copied
-    // at once, where the copy through a buffer would copy it twice.
-    if (!lineStart.empty()) out += lineStart;  // a glued text has none
+void Text::appendLine(DocumentText& out, std::string_view lineStart) const {
+    const std::size_t most = lineStart.size() + mostEscapedBytes(text_.size());
+    if (most <= mostLineBytes) {
+        out.endAt(putEscapedRun(putBytes(out.room(most), lineStart), text_));
+        return;
+    }
+    out += lineStart;
     appendEscapedRun(out, text_);
 }
 
-void Blank::writeLines(LineWriter& writer, unsigned) const { writer.startLine(); }
+// A line of nothing, not even the indentation.
+void Blank::writeLines(LineWriter& writer, unsigned) const { writer.writeText({}, 0); }
 
 std::shared_ptr<Ruby> Ruby::create(std::string base, std::string reading) {
     auto ruby = std::make_shared<Ruby>();
@@ -29,20 +33,19 @@ std::shared_ptr<Ruby> Ruby::create(std::string base, std::string reading) {
     return ruby;
 }
 
-void Ruby::appendLine(std::string& out, std::string_view lineStart) const {
+void Ruby::appendLine(DocumentText& out, std::string_view lineStart) const {
     static constexpr std::string_view tags[] = {"<ruby><rb>", "</rb><rp>", "</rp><rt>", "</rt><rp>", "</rp></ruby>"};
     const std::string_view parts[] = {base, paren(*this, 0), reading, paren(*this, 1)};
     std::size_t most = lineStart.size();
     for (const std::string_view tag : tags) most += tag.size();
     for (const std::string_view part : parts) most += mostEscapedBytes(part.size());
     if (most <= mostLineBytes) {
-        LineBuffer line;
-        char* at = putBytes(line.bytes, lineStart);
+        char* at = putBytes(out.room(most), lineStart);
         for (std::size_t i = 0; i < std::size(parts); ++i) {
             at = putBytes(at, tags[i]);
             at = putEscapedRun(at, parts[i]);
         }
-        line.appendTo(out, putBytes(at, tags[std::size(parts)]));
+        out.endAt(putBytes(at, tags[std::size(parts)]));
         return;
     }
     out += lineStart;

@@ -26,7 +26,7 @@ public:
         while (start < text.size() && (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r'))) ++start;
         text_.assign(text.data() + start, text.size() - start);
     }
-    void appendLine(std::string& out, std::string_view lineStart) const override;
+    void appendLine(DocumentText& out, std::string_view lineStart) const override;
     static constexpr bool leavesLineOpen = true;
     std::size_t leastWrittenBytes() const { return text_.size(); }
     const std::string& text() const { return text_; }
@@ -45,7 +45,7 @@ public:
     std::string reading;
     // base and reading set, parens "(" and ")".
     static std::shared_ptr<Ruby> create(std::string base, std::string reading);
-    void appendLine(std::string& out, std::string_view lineStart) const override;
+    void appendLine(DocumentText& out, std::string_view lineStart) const override;
     static constexpr bool leavesLineOpen = true;
 };
 

@@ -28,18 +28,18 @@ std::string page(const std::string& titleLine, const std::string& bodyTop, const
 // step, as the forward conversion streams it to a file.
 std::string writtenPiecewise(const Talebook& document) {
     std::string taken;
-    std::string out;
+    DocumentText out;
     DocumentWriter writer(out);
     writer.writeStart(document);
     for (const CommandPtr& command : document.commands) {
-        taken += out;
+        taken += out.view();
         out.clear();
         writer.write(*command);
     }
-    taken += out;
+    taken += out.view();
     out.clear();
     writer.writeEnd();
-    return taken + out;
+    return taken + std::string(out.view());
 }
 
 TEST(Document, WorkedExample) {
@@ -237,13 +237,13 @@ TEST(Document, CommandsAfterTextOrRubyAreGlued) {
 TEST(Document, LongCommandsAreAnnouncedBeforeTheyAreWritten) {
     class Announced final : public LongCommandRoom {
     public:
-        explicit Announced(const std::string& out) : LongCommandRoom(8), out_(out) {}
+        explicit Announced(const DocumentText& out) : LongCommandRoom(8), out_(out) {}
         void makeRoom(std::size_t bytes) override { told.push_back({bytes, out_.size()}); }
         // The bytes told, and the text's size when they were.
         std::vector<std::pair<std::size_t, std::size_t>> told;
 
     private:
-        const std::string& out_;
+        const DocumentText& out_;
     };
     struct Case {
         const char* what;
@@ -262,7 +262,7 @@ TEST(Document, LongCommandsAreAnnouncedBeforeTheyAreWritten) {
     };
     for (const auto& c : cases) {
         const Talebook document = TalebookBuilder().add(text("a")).add(c.command).build();
-        std::string out;
+        DocumentText out;
         Announced room(out);
         DocumentWriter writer(out, &room);
         writer.writeStart(document);
@@ -273,7 +273,7 @@ TEST(Document, LongCommandsAreAnnouncedBeforeTheyAreWritten) {
         using Told = std::vector<std::pair<std::size_t, std::size_t>>;
         const Told expected = c.told == 0 ? Told() : Told{{c.told, before}};
         EXPECT_EQ(room.told, expected) << c.what;
-        EXPECT_EQ(out, document.toText()) << c.what;
+        EXPECT_EQ(out.view(), document.toText()) << c.what;
     }
 }
 

@@ -104,9 +104,10 @@ TEST(Element, EscapedRunKeepsQuotes) {
         {"\xE3\x81\x82", "\xE3\x81\x82"},
     };
     for (const auto& c : cases) {
-        std::string out = "x";
+        DocumentText out;
+        out += "x";
         appendEscapedRun(out, c.input);
-        EXPECT_EQ(out, "x" + c.expected) << c.input;
+        EXPECT_EQ(out.view(), "x" + c.expected) << c.input;
     }
 }
 
@@ -167,9 +168,9 @@ TEST(Element, CommandAttributeOrder) {
          " src=\"a&quot;b\" time=\"2.5\" id=\"\" alt=\"&lt;\" data=\"&amp;\""},
     };
     for (const auto& c : cases) {
-        std::string out;
+        DocumentText out;
         appendCommandAttributes(out, c.attributes);
-        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(out.view(), c.expected);
     }
 }
 
@@ -196,9 +197,10 @@ TEST(Element, CommandAttributesOfEveryLength) {
              " text=\"" + std::string(400, 'v') + "&amp;\" name=\"" + first + "\""},
         };
         for (const auto& c : cases) {
-            std::string out = "<x";
+            DocumentText out;
+            out += "<x";
             appendCommandAttributes(out, c.attributes);
-            EXPECT_EQ(out, "<x" + c.expected) << "length " << length;
+            EXPECT_EQ(out.view(), "<x" + c.expected) << "length " << length;
         }
     }
 }
@@ -219,13 +221,15 @@ TEST(Element, AttributeElementOnEitherSideOfTheWrittenAtAPointerBound) {
             };
             for (const auto& c : cases) {
                 const Attributes attributes{{"id", "1"}, {"src", c.value}};
-                std::string out = "before";
+                DocumentText out;
+                out += "before";
                 appendAttributeElement(out, lineStart, "img", attributes);
-                EXPECT_EQ(out, "before" + std::string(lineStart) + "<img src=\"" + c.written + "\" id=\"1\" />")
+                EXPECT_EQ(out.view(), "before" + std::string(lineStart) + "<img src=\"" + c.written + "\" id=\"1\" />")
                     << "length " << length;
-                std::string general = "before";
+                DocumentText general;
+                general += "before";
                 appendElementWithText(general, lineStart, "img", &attributes, {});
-                EXPECT_EQ(out, general) << "length " << length;
+                EXPECT_EQ(out.view(), general.view()) << "length " << length;
             }
         }
     }
