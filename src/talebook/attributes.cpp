@@ -8,7 +8,7 @@ static_assert(notListed <= 32, "a bit of filled_ for each listed name");
 
 Attributes::Attributes(const Attributes& other)
     : values_(other.values_),
-      ends_(other.ends_),
+      bounds_(other.bounds_),
       places_(other.places_),
       filled_(other.filled_),
       others_(other.others() ? std::make_unique<common::OrderedMap>(*other.others_) : nullptr) {}
@@ -16,7 +16,7 @@ Attributes::Attributes(const Attributes& other)
 Attributes& Attributes::operator=(const Attributes& other) {
     if (this != &other) {
         values_ = other.values_;
-        ends_ = other.ends_;
+        bounds_ = other.bounds_;
         places_ = other.places_;
         filled_ = other.filled_;
         others_ = other.others() ? std::make_unique<common::OrderedMap>(*other.others_) : nullptr;
@@ -27,16 +27,16 @@ Attributes& Attributes::operator=(const Attributes& other) {
 void Attributes::replaceListed(std::size_t rank, std::string_view value) {
     const bool present = (filled_ & bitOf(rank)) != 0;
     const std::size_t place = present ? placeOf(rank) : filledCount();
-    const std::size_t begin = place == 0 ? 0 : ends_[place - 1];
-    const std::size_t end = present ? ends_[place] : values_.size();
+    const std::size_t begin = bounds_[place];
+    const std::size_t end = present ? bounds_[place + 1] : values_.size();
     if (value.size() > mostBytes || values_.size() - (end - begin) > mostBytes - value.size())
         throw std::length_error("attribute values of one element longer than 4 GiB");
     // Only a present name comes here once the values fit: the values held
     // after it move by the difference (unsigned arithmetic, so that adding it
     // moves them down as well as up).
     const auto shift = static_cast<std::uint32_t>(value.size() - (end - begin));
-    for (std::size_t later = place + 1; later < filledCount(); ++later) ends_[later] += shift;
-    ends_[place] = static_cast<std::uint32_t>(begin + value.size());
+    for (std::size_t later = place + 1; later < filledCount(); ++later) bounds_[later + 1] += shift;
+    bounds_[place + 1] = static_cast<std::uint32_t>(begin + value.size());
     values_.replace(begin, end - begin, value);
 }
 

@@ -101,7 +101,7 @@ public:
     // Here, to be inlined: every command made takes its attributes by a move.
     Attributes(Attributes&& other) noexcept
         : values_(std::move(other.values_)),
-          ends_(other.ends_),
+          bounds_(other.bounds_),
           places_(other.places_),
           filled_(std::exchange(other.filled_, 0)),
           others_(std::move(other.others_)) {
@@ -111,7 +111,7 @@ public:
         if (this != &other) {
             values_ = std::move(other.values_);
             other.values_.clear();
-            ends_ = other.ends_;
+            bounds_ = other.bounds_;
             places_ = other.places_;
             filled_ = std::exchange(other.filled_, 0);
             others_ = std::move(other.others_);
@@ -124,7 +124,7 @@ public:
     // element.
     friend void swap(Attributes& a, Attributes& b) noexcept {
         a.values_.swap(b.values_);
-        std::swap(a.ends_, b.ends_);
+        std::swap(a.bounds_, b.bounds_);
         std::swap(a.places_, b.places_);
         std::swap(a.filled_, b.filled_);
         a.others_.swap(b.others_);
@@ -184,15 +184,15 @@ private:
     // The place of a present listed name's value among the values held.
     std::size_t placeOf(std::size_t rank) const { return (places_ >> (4 * rank)) & 0xF; }
     std::string_view valueAt(std::size_t place) const {
-        const std::size_t begin = place == 0 ? 0 : ends_[place - 1];
-        return std::string_view(values_).substr(begin, ends_[place] - begin);
+        const std::size_t begin = bounds_[place];
+        return {values_.data() + begin, bounds_[place + 1] - begin};
     }
     void setListed(std::size_t rank, std::string_view value) {
         // The usual case inline: a name not present yet, whose value goes at
         // the end.
         if ((filled_ & bitOf(rank)) == 0 && value.size() <= mostBytes - values_.size()) {
             const std::size_t place = filledCount();
-            ends_[place] = static_cast<std::uint32_t>(values_.size() + value.size());
+            bounds_[place + 1] = static_cast<std::uint32_t>(values_.size() + value.size());
             // The place's bits are cleared first: they may hold the place the
             // name had before a clear or a move.
             places_ = (places_ & ~(std::uint64_t{0xF} << (4 * rank))) | (std::uint64_t{place} << (4 * rank));
@@ -212,9 +212,11 @@ private:
 
     // The values of the filled slots end to end, in the order first set.
     std::string values_;
-    // ends_[p]: the offset in values_ just past the p-th value held; only the
-    // first filledCount() are meaningful.
-    std::array<std::uint32_t, notListed> ends_{};
+    // bounds_[p] and bounds_[p + 1]: the offsets in values_ of the p-th value
+    // held and just past it, so that a value's bounds are two loads, the
+    // first value's as well (bounds_[0] is 0, and never set); only the first
+    // filledCount() + 1 are meaningful.
+    std::array<std::uint32_t, notListed + 1> bounds_{};
     // Four bits for each rank: the place of its value among the values held,
     // meaningful where its bit of filled_ is set.
     std::uint64_t places_ = 0;
@@ -271,7 +273,7 @@ public:
         if (rank < notListed && (state_.filled & bitOf(rank)) == 0 &&
             value.size() <= mostBytes - owner_.values_.size()) {
             owner_.values_.append(value);
-            owner_.ends_[state_.count] = static_cast<std::uint32_t>(owner_.values_.size());
+            owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
             // No place is set yet where this one goes: the places start at
             // none, and each name comes here once.
             state_.places |= std::uint64_t{state_.count} << (4 * rank);
@@ -288,7 +290,7 @@ public:
             first.size() + second.size() <= mostBytes - owner_.values_.size()) {
             owner_.values_.append(first);
             owner_.values_.append(second);
-            owner_.ends_[state_.count] = static_cast<std::uint32_t>(owner_.values_.size());
+            owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
             state_.places |= std::uint64_t{state_.count} << (4 * rank);
             state_.filled |= bitOf(rank);
             ++state_.count;
