@@ -31,10 +31,10 @@ std::string_view DocumentLines::startDeepLine(std::size_t from, std::size_t tabs
     return {};
 }
 
-void DocumentLines::stripGluedLine() {
-    std::size_t first = gluedFrom_;
+void DocumentLines::stripLine(std::size_t glued) {
+    std::size_t first = glued;
     while (first < out_.size() && isWhiteSpace(out_[first])) ++first;
-    out_.erase(gluedFrom_, first - gluedFrom_);
+    out_.erase(glued, first - glued);
 }
 
 void Command::writeInto(DocumentLines& lines, unsigned indent) const {

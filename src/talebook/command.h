@@ -134,6 +134,21 @@ public:
     void writeLine(const Line& line, unsigned indent) {
         line.appendLine(out_, lineStart(indent));
     }
+    // A line command written whole, in the place of startCommand, writeLine
+    // and endCommand: its one line continues the open line when the command
+    // before left it open, and is then complete at once (between commands no
+    // glued line waits to be completed).
+    template <class Line>
+    void writeCommand(const Line& line, unsigned indent) {
+        if (previousLeftOpen_ && open_) {
+            const std::size_t glued = out_.size();
+            line.appendLine(out_, {});
+            if (glued < out_.size() && isWhiteSpace(out_[glued])) stripLine(glued);
+        } else {
+            line.appendLine(out_, startOfLine(indent));
+        }
+        previousLeftOpen_ = Line::leavesLineOpen;
+    }
 private:
     static constexpr std::string_view newLine = "\r\n";
     // A line end and the TABs that start the next line: the document's one
@@ -164,11 +179,12 @@ private:
     // without a call.
     void stripGluedStart() {
         if (gluedFrom_ == std::string::npos) return;
-        if (gluedFrom_ < out_.size() && isWhiteSpace(out_[gluedFrom_])) stripGluedLine();
+        if (gluedFrom_ < out_.size() && isWhiteSpace(out_[gluedFrom_])) stripLine(gluedFrom_);
         gluedFrom_ = std::string::npos;
     }
-    // Removes the glued line's leading white space, which it has.
-    void stripGluedLine();
+    // Removes the leading white space, which it has, of the line glued at
+    // `glued`.
+    void stripLine(std::size_t glued);
     // TAB, LF, VT, FF, CR and space.
     static bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -250,9 +266,7 @@ public:
     void writeInto(DocumentLines& lines, unsigned indent) const final {
         const Derived& self = static_cast<const Derived&>(*this);
         lines.makeRoom(self.leastWrittenBytes());
-        lines.startCommand();
-        lines.writeLine(self, indent);
-        lines.endCommand(Derived::leavesLineOpen);
+        lines.writeCommand(self, indent);
     }
 };
 
