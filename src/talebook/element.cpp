@@ -313,8 +313,9 @@ static_assert(std::ranges::all_of(attributeStarts, [](std::string_view start) { 
 static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
               "a listed name's bound holds its padded start and the closing quote");
 
-// putCommandAttributes, here to be inlined into the element's writer, which
-// then keeps the pointer in a register and makes no call for its attributes.
+// putCommandAttributes, here to be inlined into it and into the writer of
+// elements with text, which then keeps the pointer in a register and makes
+// no call for its attributes.
 [[gnu::always_inline]] inline char* putAttributes(char* at, const Attributes& attributes) {
     // The listed values lie end to end: one look over all of them finds
     // whether any needs escaping, which almost none does, so that each is
@@ -415,20 +416,6 @@ void appendElementWithText(DocumentText& out, std::string_view lineStart, std::s
     out += "</";
     out += name;
     out += '>';
-}
-
-void appendAttributeElement(DocumentText& out, std::string_view lineStart, std::string_view name,
-                            const Attributes& attributes) {
-    const std::size_t most = lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes);
-    if (most > mostLineBytes) {
-        appendElementWithText(out, lineStart, name, &attributes, {});
-        return;
-    }
-    char* at = putBytes(out.room(most), lineStart);
-    *at++ = '<';
-    at = putBytes(at, name);
-    at = putAttributes(at, attributes);
-    out.endAt(putBytes(at, " />"));
 }
 
 }  // namespace talebook

@@ -51,10 +51,6 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
 // tag.
 void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
                            const Attributes* attributes, std::string_view text);
-// The same for an element of attributes and no text, the most written,
-// without the tests for the text and for attributes not given.
-void appendAttributeElement(DocumentText& out, std::string_view lineStart, std::string_view name,
-                            const Attributes& attributes);
 
 // Writing at a pointer. A command's line is mostly short pieces, written at
 // a pointer into room made in the document's text for a bound of the line's
@@ -130,5 +126,22 @@ inline std::size_t mostCommandAttributeBytes(const Attributes& attributes) {
 // The form of appendCommandAttributes at `at`, into room for
 // mostCommandAttributeBytes(attributes); returns the end.
 char* putCommandAttributes(char* at, const Attributes& attributes);
+
+// appendElementWithText for an element of attributes and no text, the most
+// written, without the tests for the text and for attributes not given.
+// Inline, where the element's name is known: its copy is then of a known
+// size.
+inline void appendAttributeElement(DocumentText& out, std::string_view lineStart, std::string_view name,
+                                   const Attributes& attributes) {
+    const std::size_t most = lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes);
+    if (most > mostLineBytes) {
+        appendElementWithText(out, lineStart, name, &attributes, {});
+        return;
+    }
+    char* at = putBytes(out.room(most), lineStart);
+    *at++ = '<';
+    at = putCommandAttributes(putBytes(at, name), attributes);
+    out.endAt(putBytes(at, " />"));
+}
 
 }  // namespace talebook
