@@ -1,5 +1,7 @@
 #include "talebook/attributes.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace talebook {
@@ -38,6 +40,30 @@ void Attributes::replaceListed(std::size_t rank, std::string_view value) {
     for (std::size_t later = place + 1; later < filledCount(); ++later) bounds_[later + 1] += shift;
     bounds_[place + 1] = static_cast<std::uint32_t>(begin + value.size());
     values_.replace(begin, end - begin, value);
+}
+
+void Attributes::Values::replace(std::size_t at, std::size_t count, std::string_view bytes) {
+    rebuild(at, count, bytes, capacity_);
+}
+
+void Attributes::Values::appendGrown(std::string_view bytes) {
+    // Room for a few values at least, so that a command's first values need
+    // no second growth.
+    constexpr std::size_t leastCapacity = 32;
+    rebuild(size_, 0, bytes, std::max({size_ + bytes.size(), 2 * capacity_, leastCapacity}));
+}
+
+void Attributes::Values::rebuild(std::size_t at, std::size_t count, std::string_view bytes, std::size_t capacity) {
+    const std::size_t size = size_ - count + bytes.size();
+    capacity = std::max(capacity, size);
+    auto rebuilt = std::make_unique_for_overwrite<char[]>(capacity);
+    char* const start = rebuilt.get();
+    if (at != 0) std::memcpy(start, bytes_.get(), at);
+    if (!bytes.empty()) std::memcpy(start + at, bytes.data(), bytes.size());
+    if (at + count != size_) std::memcpy(start + at + bytes.size(), bytes_.get() + at + count, size_ - at - count);
+    bytes_ = std::move(rebuilt);
+    size_ = size;
+    capacity_ = capacity;
 }
 
 void Attributes::setOther(std::string_view name, std::string_view value) {

@@ -7,12 +7,12 @@
 // place in the list (its rank) rather than by comparing names: setting one
 // from a literal name is a store into a known slot, and writing walks the
 // filled slots in order. The values of the filled slots lie end to end in
-// one string, in the order they were first set (so that setting a new name
-// is an append, whatever its rank), and a command's attributes take no
-// storage of their own beyond the command unless their values together pass
-// the string's inline size. Any other name (a document may carry names of its
-// own) goes to a map of the others, made only when one comes, which keeps
-// them in the order first set.
+// one buffer, in the order they were first set (so that setting a new name
+// is an append, whatever its rank), whose storage stays when they are
+// cleared, to be filled again: a command reused or a tag read again grows
+// none. Any other name (a document may carry names of its own) goes to a map
+// of the others, made only when one comes, which keeps them in the order
+// first set.
 //
 // Iterating visits the listed names in their written order, then the others
 // as first set: the order in which the attributes are written.
@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "common/ordered_map.h"
+#include "talebook/put_bytes.h"
 
 namespace talebook {
 
@@ -171,7 +172,7 @@ public:
     }
     // For a writer's bound: the values of the listed names present, end to
     // end (in the order first set, not the written order).
-    std::string_view listedValues() const { return values_; }
+    std::string_view listedValues() const { return values_.view(); }
     // The names that are not listed, as first set; null when there are none.
     const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
 
@@ -210,8 +211,70 @@ private:
     void setOther(std::string_view name, std::string_view value);
     std::optional<std::string_view> findOther(std::string_view name) const;
 
+    // Bytes end to end. A value is appended by an inline copy, where a
+    // string's append would call the library's copy for each: commands are
+    // given their values a few bytes at a time, for almost every line.
+    class Values {
+    public:
+        Values() = default;
+        Values(const Values& other) { append(other.view()); }
+        Values& operator=(const Values& other) {
+            if (this != &other) {
+                size_ = 0;
+                append(other.view());
+            }
+            return *this;
+        }
+        // The values moved from are empty.
+        Values(Values&& other) noexcept
+            : bytes_(std::move(other.bytes_)),
+              size_(std::exchange(other.size_, 0)),
+              capacity_(std::exchange(other.capacity_, 0)) {}
+        Values& operator=(Values&& other) noexcept {
+            bytes_ = std::move(other.bytes_);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+            return *this;
+        }
+        ~Values() = default;
+        void swap(Values& other) noexcept {
+            bytes_.swap(other.bytes_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+
+        std::string_view view() const { return {bytes_.get(), size_}; }
+        const char* data() const { return bytes_.get(); }
+        std::size_t size() const { return size_; }
+        // Empties them; the storage stays, to be filled again.
+        void clear() { size_ = 0; }
+        // `bytes` may be part of what they hold.
+        void append(std::string_view bytes) {
+            if (bytes.size() > capacity_ - size_) {
+                appendGrown(bytes);
+                return;
+            }
+            putBytes(bytes_.get() + size_, bytes);
+            size_ += bytes.size();
+        }
+        // The `count` bytes from `at` on replaced by `bytes`, which may be
+        // part of what they hold.
+        void replace(std::size_t at, std::size_t count, std::string_view bytes);
+
+    private:
+        // The bytes before `at`, `bytes`, and those from `at` + `count` on,
+        // into new storage of at least `capacity` bytes: the old storage,
+        // which `bytes` may lie in, goes once they are copied.
+        void rebuild(std::size_t at, std::size_t count, std::string_view bytes, std::size_t capacity);
+        void appendGrown(std::string_view bytes);
+
+        std::unique_ptr<char[]> bytes_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
     // The values of the filled slots end to end, in the order first set.
-    std::string values_;
+    Values values_;
     // bounds_[p] and bounds_[p + 1]: the offsets in values_ of the p-th value
     // held and just past it, so that a value's bounds are two loads, the
     // first value's as well (bounds_[0] is 0, and never set); only the first

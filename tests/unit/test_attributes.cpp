@@ -322,5 +322,33 @@ TEST(Attributes, ValueTakenFromTheSetItself) {
     EXPECT_EQ(entriesOf(attributes), (Entries{{"title", "abc"}, {"src", "abc"}, {"id", "abc"}}));
 }
 
+// The same where the values' storage grows for the value, added or in place
+// of one held: the value is read before the storage it lies in goes.
+TEST(Attributes, ValueTakenFromTheSetItselfAsTheStorageGrows) {
+    const std::string first(40, 'f');
+    const std::string second(70, 's');
+    const struct {
+        const char* to;
+        Entries expected;
+    } cases[] = {
+        {"title", {{"title", second}, {"src", first}, {"id", second}}},
+        {"src", {{"src", second}, {"id", second}}},
+        {"id", {{"src", first}, {"id", second}}},
+    };
+    for (const auto& c : cases) {
+        Attributes attributes{{"src", first}, {"id", second}};
+        attributes.set(c.to, *attributes.find("id"));
+        EXPECT_EQ(entriesOf(attributes), c.expected) << c.to;
+        Attributes filled;
+        {
+            auto filler = filled.refill();
+            filler.set("src", first);
+            filler.set("id", second);
+        }
+        filled.set(c.to, *filled.find("id"));
+        EXPECT_EQ(entriesOf(filled), c.expected) << c.to;
+    }
+}
+
 }  // namespace
 }  // namespace talebook
