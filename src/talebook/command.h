@@ -97,7 +97,7 @@ public:
         : out_(out), room_(room), longBytes_(room ? room->longBytes : std::size_t(-1)) {}
 
     // A continuing line takes no indentation: it loses its leading white
-    // space anyway. The line is written in one append.
+    // space anyway. Start and text are written at once.
     void writeText(std::string_view text, unsigned indent) override {
         appendWholeLine(out_, lineStart(indent), text);
     }
@@ -149,6 +149,7 @@ public:
         }
         previousLeftOpen_ = Line::leavesLineOpen;
     }
+
 private:
     static constexpr std::string_view newLine = "\r\n";
     // A line end and the TABs that start the next line: the document's one

@@ -111,7 +111,8 @@ void writePageStart(std::string& out, const Talebook& document) {
 DocumentWriter::DocumentWriter(DocumentText& out, LongCommandRoom* room) : out_(out), lines_(out, room) {}
 
 void DocumentWriter::writeStart(const Talebook& document) {
-    // Written once, as a string, and then added to the text.
+    // The page's start is written by the string writers that the head and
+    // the headings share with the rest of the model, then added at once.
     std::string start;
     writePageStart(start, document);
     out_ += start;
