@@ -27,13 +27,23 @@ namespace {
 using talebook::CommandList;
 using talebook::CommandPtr;
 
-// The line's commands so far, and who is offered them as they come.
+// The line's commands so far, who is offered them as they come, and what the
+// line leaves out.
 struct LineOutput {
     CommandList& commands;
     CompleteCommands* complete;
+    LineDrops& drops;
+    // Commands after a condition were left out.
+    bool conditionalLeftOut = false;
 
     void push_back(CommandPtr command) { commands.push_back(std::move(command)); }
+    // After a statement: a lone command is never complete, and a lone choice
+    // block's links were offered as they were read.
     void offer() {
+        if (complete && commands.size() > 1) complete->offer(commands);
+    }
+    // After each link of a choice block, which may be the line's only command.
+    void offerLink() {
         if (complete) complete->offer(commands);
     }
 };
@@ -51,8 +61,82 @@ void plain(TokenStream&, ForwardRun& run, LineOutput& result) {
     result.push_back(run.commands.make<Command>());
 }
 
+bool isStatementSeparator(const Token& token) { return token.type == TokenType::operator_ && token.text == ":"; }
+
+// The parameters of a command word that has no handler: parameter tokens,
+// with the "," and spaces between them, up to a ":" or the first token that
+// is no parameter (text, ruby, a text control, a comment), which the loop
+// then handles as ever. Shown as text, they would be story text the script
+// never shows.
+void skipParameters(TokenStream& stream) {
+    while (stream.hasNext()) {
+        const TokenType type = stream.peekType();
+        // Separators are one byte long: the type and the first byte tell them.
+        const char first = stream.rest().front();
+        const bool separator = type == TokenType::otherChar && first == ',';
+        const bool statementSeparator = type == TokenType::operator_ && first == ':';
+        if (statementSeparator || (!separator && !nscr::isParameterType(type))) return;
+        stream.next();
+    }
+}
+
+// The rest of a line after a condition's command. The engine runs it only when
+// the condition holds (after a conditional jump, never), and the document can
+// make only a jump conditional: it gives no command, only its comment's
+// tb_nop. Returns whether anything but spaces, separators and a comment was
+// left out.
+bool leaveOutRestOfLine(TokenStream& stream, ForwardRun& run, CommandList& result) {
+    bool leftOut = false;
+    while (stream.hasNext()) {
+        const Token& token = stream.next();
+        if (token.type == TokenType::comment)
+            convertMessageToken(token, stream, run, result);
+        else if (token.type != TokenType::space && !isStatementSeparator(token))
+            leftOut = true;
+    }
+    return leftOut;
+}
+
+// A statement whose parameters ask for what the document cannot hold is left
+// out like a word without an element, named in the warnings with what it asks
+// for ("bg white", "caption $0"); the stream stands after its parameters.
+void leaveOut(std::string word, TokenStream& stream, LineOutput& result) {
+    result.drops.words.push_back(std::move(word));
+    skipParameters(stream);
+}
+
+// A background of one colour: the document has no picture for it.
+void bgStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    if (std::optional<std::string> colour = readBackgroundColour(stream)) {
+        leaveOut("bg " + *colour, stream, result);
+        return;
+    }
+    result.push_back(convertBg(stream, run));
+}
+
+// A caption held in a string variable: its text is known only when the
+// script runs.
+void captionStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    if (stream.hasValue() && stream.isKind(TokenType::strVar)) {
+        leaveOut("caption " + std::string(stream.next().text), stream, result);
+        return;
+    }
+    result.push_back(convertCaption(stream, run));
+}
+
 void clStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     convertCl(stream, run, result.commands);
+}
+
+// The rest of the line after a condition's command is left out: a condition
+// whose command is no jump gives a tb_nop, and its command word is left out
+// already.
+void ifStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    CommandPtr command = convertIf(stream, run);
+    const talebook::Command& made = *command;
+    const bool jump = typeid(made) == typeid(talebook::A);
+    result.push_back(std::move(command));
+    result.conditionalLeftOut = leaveOutRestOfLine(stream, run, result.commands) || !jump;
 }
 
 void gotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
@@ -74,7 +158,7 @@ void selectStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     result.push_back(nav);
     readChoices(stream, run, [&nav, &result](std::shared_ptr<talebook::A> link) {
         nav->links.push_back(std::move(link));
-        result.offer();
+        result.offerLink();
     });
 }
 
@@ -86,7 +170,7 @@ struct StatementWord {
 
 // Command words are compared with letter case significant.
 constexpr StatementWord statementWords[] = {
-    {"bg", one<convertBg>},
+    {"bg", bgStatement},
     {"ld", one<convertLd>},
     {"cl", clStatement},
     {"bgm", one<convertBgm>},
@@ -102,12 +186,12 @@ constexpr StatementWord statementWords[] = {
     {"mov", one<convertMov>},
     {"inc", one<convertInc>},
     {"dec", one<convertDec>},
-    {"if", one<convertIf>},
+    {"if", ifStatement},
     {"goto", gotoStatement},
     {"tablegoto", tablegotoStatement},
     {"select", selectStatement},
     {"input", one<convertInput>},
-    {"caption", one<convertCaption>},
+    {"caption", captionStatement},
 };
 
 // Every word of a line is looked up, and command words are short (at most
@@ -163,22 +247,6 @@ Statement findStatement(std::string_view word) {
     return slot.handler;
 }
 
-// Statements of a command word with a handler whose parameters ask for what
-// the document cannot hold: a background of one colour (it has no picture
-// for it) and a caption held in a string variable (its text is known only
-// when the script runs). They are left out like words without an element,
-// named in the warnings with what they ask for ("bg white", "caption $0"); the
-// stream stands after that. None for any other statement, the stream as it
-// was.
-std::optional<std::string> readLeftOutStatement(std::string_view word, TokenStream& stream) {
-    if (word == "bg") {
-        if (std::optional<std::string> colour = readBackgroundColour(stream)) return "bg " + *colour;
-    } else if (word == "caption" && stream.hasValue() && stream.isKind(TokenType::strVar)) {
-        return "caption " + std::string(stream.next().text);
-    }
-    return std::nullopt;
-}
-
 bool isMessageToken(TokenType type) {
     switch (type) {
     case TokenType::textRun:
@@ -191,42 +259,6 @@ bool isMessageToken(TokenType type) {
     default:
         return false;
     }
-}
-
-bool isStatementSeparator(const Token& token) { return token.type == TokenType::operator_ && token.text == ":"; }
-
-// The parameters of a command word that has no handler: parameter tokens,
-// with the "," and spaces between them, up to a ":" or the first token that
-// is no parameter (text, ruby, a text control, a comment), which the loop
-// then handles as ever. Shown as text, they would be story text the script
-// never shows.
-void skipParameters(TokenStream& stream) {
-    while (stream.hasNext()) {
-        const TokenType type = stream.peekType();
-        // Separators are one byte long: the type and the first byte tell them.
-        const char first = stream.rest().front();
-        const bool separator = type == TokenType::otherChar && first == ',';
-        const bool statementSeparator = type == TokenType::operator_ && first == ':';
-        if (statementSeparator || (!separator && !nscr::isParameterType(type))) return;
-        stream.next();
-    }
-}
-
-// The rest of a line after a condition's command. The engine runs it only when
-// the condition holds (after a conditional jump, never), and the document can
-// make only a jump conditional: it gives no command, only its comment's
-// tb_nop. Returns whether anything but spaces, separators and a comment was
-// left out.
-bool leaveOutRestOfLine(TokenStream& stream, ForwardRun& run, CommandList& result) {
-    bool leftOut = false;
-    while (stream.hasNext()) {
-        const Token& token = stream.next();
-        if (token.type == TokenType::comment)
-            convertMessageToken(token, stream, run, result);
-        else if (token.type != TokenType::space && !isStatementSeparator(token))
-            leftOut = true;
-    }
-    return leftOut;
 }
 
 // Half-width tokens that, inside a statement of Japanese text, are text the
@@ -276,7 +308,7 @@ void markTextStatements(const nscr::LineTokens& tokens, std::vector<bool>& inTex
 
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
                        std::vector<bool>& textStatements, CompleteCommands* complete) {
-    LineOutput output{result, complete};
+    LineOutput output{result, complete, drops};
     result.clear();
     drops.clear();
     // Which statements hold Japanese text matters only for a word that is no
@@ -294,40 +326,24 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         drops.asciiText = text;
     };
     TokenStream stream(tokens, run.aliases);
-    bool leftOut = false;
     while (stream.hasNext()) {
         const std::size_t position = stream.position();
         const Token token = stream.next();
         if (token.type == TokenType::symbol) {
-            const Statement statement = findStatement(token.text);
-            if (!statement) {
+            if (const Statement statement = findStatement(token.text)) {
+                statement(stream, run, output);
+            } else if (token.text == "notif") {
                 // "notif" runs the rest of its line when its condition fails,
                 // which the document cannot say: the rest is left out as after
                 // a condition whose command is no jump.
-                if (token.text == "notif") {
-                    leaveOutRestOfLine(stream, run, result);
-                    leftOut = true;
-                    continue;
-                }
+                leaveOutRestOfLine(stream, run, result);
+                output.conditionalLeftOut = true;
+                continue;
+            } else {
                 if (inTextAt(position)) dropText(token.text);
                 else drops.words.emplace_back(token.text);
                 skipParameters(stream);
                 continue;
-            }
-            if (std::optional<std::string> leftOutAs = readLeftOutStatement(token.text, stream)) {
-                drops.words.push_back(std::move(*leftOutAs));
-                skipParameters(stream);
-                continue;
-            }
-            statement(stream, run, output);
-            // The handler tells the word, where comparing the word would call
-            // the library for every word of two bytes.
-            if (statement == one<convertIf>) {
-                // A condition whose command is no jump gives a tb_nop, and
-                // its command word is left out already.
-                const talebook::Command& last = *result.back();
-                const bool jump = typeid(last) == typeid(talebook::A);
-                leftOut = leaveOutRestOfLine(stream, run, result) || !jump;
             }
         } else if (isMessageToken(token.type)) {
             convertMessageToken(token, stream, run, result);
@@ -338,7 +354,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         }
         output.offer();
     }
-    return leftOut;
+    return output.conditionalLeftOut;
 }
 
 }  // namespace sceneport

@@ -9,11 +9,12 @@
 
 namespace sceneport {
 
-// Offered a line's commands after each of its statements (and while a long
-// statement makes them): every command but the last is then complete (text
-// that follows may still join the last), so the commands before it may be
-// moved out of the list. A choice block is offered after each of its links
-// while it is last: the links it holds then are complete.
+// Offered a line's commands after each of its statements that leaves more
+// than one (and while a long statement makes them): every command but the
+// last is then complete (text that follows may still join the last), so the
+// commands before it may be moved out of the list. A choice block is offered
+// after each of its links while it is last, alone or not: the links it holds
+// then are complete.
 class CompleteCommands {
 public:
     virtual ~CompleteCommands() = default;
