@@ -43,7 +43,7 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
                              {TokenType::number, &maxlength},
                              {TokenType::number, &unused}}))
         throw ConversionError(badParameters);
-    const std::string name = variableName(variable, run.aliases);
+    const std::string name = variableName(variable, run.aliases).text();
     auto input = run.commands.make<talebook::Input>();
     {
         auto attributes = input->attributes.refill();
