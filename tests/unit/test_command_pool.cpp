@@ -108,6 +108,51 @@ TEST(CommandPool, CommandLetGoComesBackEmpty) {
     }
 }
 
+// makeText and makeRuby take a command let go as it was left and replace
+// every part of it: nothing of an earlier text, ruby or parens lasts.
+TEST(CommandPool, TextAndRubyMadeAgainHoldOnlyWhatTheyAreGiven) {
+    using namespace talebook;
+    struct MadeCase {
+        std::string name;
+        std::function<CommandPtr(CommandPool&, int)> make;  // the i-th command made in turn
+        std::function<void(Command&)> fill;
+        std::function<std::string(int)> described;  // what the i-th command made holds
+    };
+    const auto fillText = [](Command& c) { static_cast<Text&>(c).setText(std::string(100, 't')); };
+    const auto fillRuby = [](Command& c) {
+        auto& ruby = static_cast<Ruby&>(c);
+        ruby.base = std::string(100, 'b');
+        ruby.parens = {"[", "]", "|"};
+        ruby.reading = std::string(100, 'r');
+    };
+    const std::vector<MadeCase> cases = {
+        {"text", [](CommandPool& pool, int i) -> CommandPtr { return makeText(pool, std::to_string(i)); }, fillText,
+         [](int i) { return "Text(" + std::to_string(i) + ")"; }},
+        {"empty text", [](CommandPool& pool, int) -> CommandPtr { return makeText(pool, ""); }, fillText,
+         [](int) { return std::string("Text()"); }},
+        {"text after blanks", [](CommandPool& pool, int) -> CommandPtr { return makeText(pool, " \tx"); }, fillText,
+         [](int) { return std::string("Text(x)"); }},
+        {"ruby", [](CommandPool& pool, int i) -> CommandPtr { return makeRuby(pool, std::to_string(i), "r"); },
+         fillRuby, [](int i) { return "Ruby(" + std::to_string(i) + "/r)"; }},
+        {"empty ruby", [](CommandPool& pool, int) -> CommandPtr { return makeRuby(pool, "", ""); }, fillRuby,
+         [](int) { return std::string("Ruby(/)"); }},
+    };
+    for (const MadeCase& c : cases) {
+        CommandPool pool;
+        std::set<const Command*> made;
+        for (int i = 0; i < madeInTurn; ++i) {
+            const CommandPtr command = c.make(pool, i);
+            made.insert(command.get());
+            EXPECT_EQ(testing::describe(*command), c.described(i)) << c.name << " made " << i;
+            if (const auto* ruby = dynamic_cast<const Ruby*>(command.get())) {
+                EXPECT_EQ(ruby->parens, (std::vector<std::string>{"(", ")"})) << c.name << " made " << i;
+            }
+            c.fill(*command);
+        }
+        EXPECT_LT(made.size(), static_cast<std::size_t>(madeInTurn)) << c.name << ": none came back";
+    }
+}
+
 // A command that something still holds (a document keeps its commands) is
 // never handed out again, and keeps what it holds.
 TEST(CommandPool, CommandStillHeldIsNeverMadeAgain) {
