@@ -277,8 +277,7 @@ void ScriptWalker::handOverComplete(CommandList& commands) {
         beforeHandingOver();
         current_->handedOver = true;
         addPrevious();
-        current_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
-        current_->compact.clear();
+        addCompact(*current_);
     }
     addAll(std::span(commands).first(commands.size() - 1));
     commands.front() = std::move(commands.back());
@@ -394,8 +393,13 @@ void ScriptWalker::addAll(std::span<CommandPtr> commands) {
     sink_.addAll(commands);
 }
 
+void ScriptWalker::addCompact(WalkedLine& line) {
+    line.compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
+    line.compact.clear();
+}
+
 void ScriptWalker::addPrevious() {
-    previous_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
+    if (!previous_->compact.empty()) addCompact(*previous_);
     addAll(previous_->commands);
     const bool longLine = previous_->longLine;
     previous_->clear();

@@ -115,6 +115,10 @@ private:
     void add(talebook::CommandPtr command);
     void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();
+    // The line's commands in compact form go to the sink, and it holds them
+    // no more. Out of line: only a long line of text has any, and the loop
+    // would cost every line's hand-over registers to keep.
+    [[gnu::noinline]] void addCompact(WalkedLine& line);
     void offer(talebook::CommandList& commands) override;
     // What offer does once a line may have something to hand over; out of
     // line, so that offer's quick return is a few instructions.
