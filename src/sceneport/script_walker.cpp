@@ -66,6 +66,7 @@ private:
 // away once a later one follows it, as the walker would have handed it over.
 class DiscardedCommands final : public CompleteCommands {
 public:
+    DiscardedCommands() : CompleteCommands(2) {}
     void offer(CommandList& commands) override {
         if (commands.empty()) return;
         if (commands.size() > 1) {
@@ -80,10 +81,6 @@ public:
 // sink before the line is known to convert. No std::exception, so that only
 // the walker takes it.
 struct UntriedLine {};
-
-// Handing over costs a move of the last command to the front: done in
-// batches of this many commands (or links of a choice block).
-constexpr std::size_t handOverBatch = 64;
 
 // A heading longer than this is written from the line it comes from, never
 // held as one string.
@@ -193,12 +190,14 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     lineMayLeave_ = !run_.options.keepGoing;
     bool conditionalLeftOut = false;
     try {
+        setOfferFrom(handOverBatch);
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     } catch (const UntriedLine&) {
         run_.options.caption = captionBeforeLine_;
         current_->clear();
         tryConverting(tokens);
         lineMayLeave_ = true;
+        setOfferFrom(handOverBatch);
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     }
     current_->longLine = current_->longLine || tokens.line().size() > CommandPool::longLineBytes;
@@ -288,6 +287,8 @@ void ScriptWalker::openChoices(talebook::Nav& nav) {
     current_->handedOver = true;
     current_->choicesHandedOver = true;
     current_->openChoices = &nav;
+    // Any command after the block completes it.
+    setOfferFrom(2);
     handOverChoices();
 }
 
@@ -300,6 +301,7 @@ void ScriptWalker::closeChoices(CommandList& commands) {
     handOverChoices();
     sink_.endChoices();
     current_->openChoices = nullptr;
+    setOfferFrom(handOverBatch);
     commands.erase(commands.begin());
 }
 

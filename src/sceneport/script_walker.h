@@ -37,7 +37,11 @@ namespace sceneport {
 class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink)
-        : run_(run), sink_(sink), captionBeforeLine_(run.options.caption), captionsSeen_(run.captionsSet) {}
+        : CompleteCommands(handOverBatch),
+          run_(run),
+          sink_(sink),
+          captionBeforeLine_(run.options.caption),
+          captionsSeen_(run.captionsSet) {}
     // It points into itself.
     ScriptWalker(const ScriptWalker&) = delete;
     ScriptWalker& operator=(const ScriptWalker&) = delete;
@@ -61,6 +65,13 @@ public:
 
 private:
     enum class State { definition, waitingForStart, body };
+
+    // Handing over costs a move of the last command to the front: done in
+    // batches of this many commands (or links of a choice block). A line is
+    // offered its commands once it holds that many, or, while a choice block
+    // that starts it goes to the sink as it is read, once a command follows
+    // the block.
+    static constexpr std::size_t handOverBatch = 64;
 
     // One body line as the walker holds it: its commands are those in compact
     // form, then those of the list.

@@ -40,7 +40,7 @@ struct LineOutput {
     // After a statement: a lone command is never complete, and a lone choice
     // block's links were offered as they were read.
     void offer() {
-        if (complete && commands.size() > 1) complete->offer(commands);
+        if (complete && commands.size() >= complete->offerFrom()) complete->offer(commands);
     }
     // After each link of a choice block, which may be the line's only command.
     void offerLink() {
