@@ -88,7 +88,7 @@ constexpr std::size_t longHeadingBytes = std::size_t{1} << 16;
 
 }  // namespace
 
-void ScriptWalker::handle(const nscr::LineTokens& tokens, std::size_t lineNumber) {
+void ScriptWalker::handleOther(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     if (tokens.empty()) {
         if (state_ == State::body) {
             // An empty line ends the connection between a text line and a
@@ -99,11 +99,8 @@ void ScriptWalker::handle(const nscr::LineTokens& tokens, std::size_t lineNumber
         }
         return;
     }
-    switch (state_) {
-    case State::definition: definitionLine(tokens, lineNumber); break;
-    case State::waitingForStart: startLine(tokens, lineNumber); break;
-    case State::body: bodyLine(tokens, lineNumber); break;
-    }
+    if (state_ == State::definition) definitionLine(tokens, lineNumber);
+    else startLine(tokens, lineNumber);
 }
 
 void ScriptWalker::keep(std::string_view text) {

@@ -48,7 +48,12 @@ public:
 
     // `lineNumber` counts from 1; warnings name it. A line that cannot be
     // converted throws; the walker may then be told to keep it (keep).
-    void handle(const nscr::LineTokens& tokens, std::size_t lineNumber);
+    // Inline: most lines are body lines that hold something, told apart here
+    // without a call.
+    void handle(const nscr::LineTokens& tokens, std::size_t lineNumber) {
+        if (state_ == State::body && !tokens.empty()) bodyLine(tokens, lineNumber);
+        else handleOther(tokens, lineNumber);
+    }
 
     // A line that could not be converted (`handle` threw, or the line was
     // never tokenized) is kept in the document as a tb_nop holding its text,
@@ -96,6 +101,8 @@ private:
         void clear();
     };
 
+    // handle() for a line before the body, or an empty one.
+    void handleOther(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void definitionLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void startLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
