@@ -397,7 +397,9 @@ void ScriptWalker::addCompact(WalkedLine& line) {
     line.compact.clear();
 }
 
-void ScriptWalker::addPrevious() {
+// Inline: every body line hands over the line before it, and the call cost
+// about as much as the hand-over of a line of one command.
+inline void ScriptWalker::addPrevious() {
     if (!previous_->compact.empty()) addCompact(*previous_);
     addAll(previous_->commands);
     const bool longLine = previous_->longLine;
