@@ -51,11 +51,6 @@ struct LineOutput {
 // A statement handler appends what it made for its command word.
 using Statement = void (*)(TokenStream&, ForwardRun&, LineOutput&);
 
-template <CommandPtr (*handler)(TokenStream&, ForwardRun&)>
-void one(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    result.push_back(handler(stream, run));
-}
-
 template <typename Command>
 void plain(TokenStream&, ForwardRun& run, LineOutput& result) {
     result.push_back(run.commands.make<Command>());
@@ -162,35 +157,44 @@ void selectStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
     });
 }
 
-// A command word and its handler.
+// A handler of a command word that gives one command: the loop appends it,
+// a call less for most statements.
+using OneCommand = CommandPtr (*)(TokenStream&, ForwardRun&);
+
+// A command word and its handler, one of the two kinds.
 struct StatementWord {
     std::string_view word;
+    OneCommand one = nullptr;
     Statement handler = nullptr;
+
+    constexpr StatementWord() = default;
+    constexpr StatementWord(std::string_view word, OneCommand one) : word(word), one(one) {}
+    constexpr StatementWord(std::string_view word, Statement handler) : word(word), handler(handler) {}
 };
 
 // Command words are compared with letter case significant.
 constexpr StatementWord statementWords[] = {
     {"bg", bgStatement},
-    {"ld", one<convertLd>},
+    {"ld", convertLd},
     {"cl", clStatement},
-    {"bgm", one<convertBgm>},
+    {"bgm", convertBgm},
     {"bgmstop", plain<talebook::TBStopbgm>},
-    {"wave", one<convertWave>},
-    {"waveloop", one<convertWaveloop>},
-    {"dwave", one<convertDwave>},
-    {"dwaveloop", one<convertDwaveloop>},
+    {"wave", convertWave},
+    {"waveloop", convertWaveloop},
+    {"dwave", convertDwave},
+    {"dwaveloop", convertDwaveloop},
     {"stop", plain<talebook::TBStopAllse>},
-    {"movie", one<convertMovie>},
-    {"wait", one<convertWait>},
+    {"movie", convertMovie},
+    {"wait", convertWait},
     {"end", plain<talebook::TBClose>},
-    {"mov", one<convertMov>},
-    {"inc", one<convertInc>},
-    {"dec", one<convertDec>},
+    {"mov", convertMov},
+    {"inc", convertInc},
+    {"dec", convertDec},
     {"if", ifStatement},
     {"goto", gotoStatement},
     {"tablegoto", tablegotoStatement},
     {"select", selectStatement},
-    {"input", one<convertInput>},
+    {"input", convertInput},
     {"caption", captionStatement},
 };
 
@@ -210,7 +214,7 @@ constexpr auto statementSlots = [] {
     std::array<StatementWord, statementSlotCount> slots{};
     for (const StatementWord& entry : statementWords) {
         StatementWord& slot = slots[statementSlot(entry.word)];
-        if (slot.handler) throw "two command words share a slot";
+        if (!slot.word.empty()) throw "two command words share a slot";
         if (entry.word.size() > 16) throw "a command word too long to be compared in two pieces";
         slot = entry;
     }
@@ -239,12 +243,12 @@ bool sameShortWord(std::string_view a, std::string_view b) {
     return a.front() == b.front();
 }
 
-// The handler of a command word; null for any other word.
-Statement findStatement(std::string_view word) {
+// The entry of a command word; null for any other word.
+const StatementWord* findStatement(std::string_view word) {
     if (word.empty()) return nullptr;
     const StatementWord& slot = statementSlots[statementSlot(word)];
     if (slot.word.size() != word.size() || !sameShortWord(slot.word, word)) return nullptr;
-    return slot.handler;
+    return &slot;
 }
 
 bool isMessageToken(TokenType type) {
@@ -330,8 +334,9 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         const std::size_t position = stream.position();
         const Token token = stream.next();
         if (token.type == TokenType::symbol) {
-            if (const Statement statement = findStatement(token.text)) {
-                statement(stream, run, output);
+            if (const StatementWord* statement = findStatement(token.text)) {
+                if (statement->one) output.push_back(statement->one(stream, run));
+                else statement->handler(stream, run, output);
             } else if (token.text == "notif") {
                 // "notif" runs the rest of its line when its condition fails,
                 // which the document cannot say: the rest is left out as after
