@@ -40,7 +40,12 @@ public:
     LineHeading(const CompactTextCommands& compact, const CommandList& commands)
         : compact_(compact), commands_(commands) {}
 
-    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override { forEach(take); }
+
+    // The same for the walker's own use, `take` called directly rather than
+    // through a function object.
+    template <class Take>
+    void forEach(Take&& take) const {
         compact_.forEachTitlePiece(take);
         for (const auto& command : commands_) {
             if (const auto* text = talebook::commandAs<talebook::Text>(*command)) {
@@ -323,7 +328,7 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
     // Joined as long as it is short, in one pass over the line.
     std::string title;
     bool isLong = false;
-    heading.forEachPiece([&title, &isLong](std::string_view piece) {
+    heading.forEach([&title, &isLong](std::string_view piece) {
         if (isLong || piece.size() > longHeadingBytes - title.size()) isLong = true;
         else title += piece;
     });
@@ -356,7 +361,7 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
     for (std::size_t i = 0; i + 1 < line.commands.size(); ++i)
         if (!isTextOrRuby(line.commands[i])) return false;
     bool text = false;
-    LineHeading(line.compact, line.commands).forEachPiece([&text](std::string_view piece) {
+    LineHeading(line.compact, line.commands).forEach([&text](std::string_view piece) {
         if (!piece.empty()) text = true;
     });
     if (!text) {
