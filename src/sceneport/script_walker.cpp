@@ -326,7 +326,8 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
     current_->longLine = current_->longLine || previous_->longLine;
     const LineHeading heading(previous_->compact, previous_->commands);
     // Joined as long as it is short, in one pass over the line.
-    std::string title;
+    std::string& title = headingTitle_;
+    title.clear();
     bool isLong = false;
     heading.forEach([&title, &isLong](std::string_view piece) {
         if (isLong || piece.size() > longHeadingBytes - title.size()) isLong = true;

@@ -180,6 +180,8 @@ private:
     DroppedTally dropped_;
     LineDrops lineDrops_;
     std::vector<bool> textStatements_;
+    // Room for the title of a short heading, which serves every choice block.
+    std::string headingTitle_;
 };
 
 }  // namespace sceneport
