@@ -98,9 +98,10 @@ void ScriptWalker::handleOther(const nscr::LineTokens& tokens, std::size_t lineN
         if (state_ == State::body) {
             // An empty line ends the connection between a text line and a
             // following choice block: the text line's commands are no
-            // longer the last ones in the document.
+            // longer the last ones in the document. Its blank goes to the
+            // sink with them.
+            previous_->commands.push_back(run_.commands.make<talebook::Blank>());
             addPrevious();
-            add(run_.commands.make<talebook::Blank>());
         }
         return;
     }
