@@ -230,10 +230,13 @@ void ScriptWalker::beforeHandingOver() const {
 }
 
 void ScriptWalker::offer(CommandList& commands) {
-    // Offered after every statement, most lines have a few commands and no
-    // choice block: nothing to hand over yet, told apart without the call.
+    // Offered after every link of a choice block, and after the statements of
+    // long lines: nothing to hand over yet, told apart without the call,
+    // unless the line holds a batch of commands, or a lone block a batch of
+    // links, or the block goes to the sink as it is read.
     if (!current_->openChoices && commands.size() < handOverBatch &&
-        (commands.size() != 1 || !isNav(commands.front())))
+        (commands.size() != 1 || !isNav(commands.front()) ||
+         static_cast<const talebook::Nav&>(*commands.front()).links.size() < handOverBatch))
         return;
     handOverComplete(commands);
 }
