@@ -42,8 +42,9 @@ public:
     }
 
     // The same for a caller that replaces every part of the command at once
-    // (makeText, makeRuby): a command let go comes back as it was left, where
-    // emptying it first would be work undone at once.
+    // (makeText, makeRuby, a handler that sets all the attributes anew through
+    // refill, and a link's text): a command let go comes back as it was left,
+    // where emptying it first would be work undone at once.
     template <class T>
     std::shared_ptr<T> reuse() {
         std::shared_ptr<T>& slot = nextSlot<T>();

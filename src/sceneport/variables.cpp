@@ -156,7 +156,7 @@ talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run) {
     bool calc = target.type == TokenType::numVar;
     std::string value = calc ? readNumberValue(stream, run) : readStringValue(stream, run, calc);
 
-    auto let = run.commands.make<talebook::TBLet>();
+    auto let = run.commands.reuse<talebook::TBLet>();
     {
         auto attributes = let->attributes.refill();
         attributes.set("name", name);
@@ -177,7 +177,7 @@ talebook::CommandPtr stepVariable(TokenStream& stream, ForwardRun& run, const ch
     std::string value = variableName(variable, run.aliases).text();
     const std::size_t nameSize = value.size();
     value += step;
-    auto let = run.commands.make<talebook::TBLet>();
+    auto let = run.commands.reuse<talebook::TBLet>();
     {
         auto attributes = let->attributes.refill();
         attributes.set("name", std::string_view(value).substr(0, nameSize));

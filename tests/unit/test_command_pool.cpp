@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "forward_commands.h"
+#include "sceneport/choices.h"
+#include "sceneport/media.h"
+#include "sceneport/variables.h"
+#include "statement_handlers.h"
 #include "talebook/commands.h"
 
 namespace sceneport {
@@ -150,6 +154,42 @@ TEST(CommandPool, TextAndRubyMadeAgainHoldOnlyWhatTheyAreGiven) {
             c.fill(*command);
         }
         EXPECT_LT(made.size(), static_cast<std::size_t>(madeInTurn)) << c.name << ": none came back";
+    }
+}
+
+// The handlers take the commands let go as they were left and set all their
+// parts anew: converted in turn in one run, more often than the pool keeps
+// commands of a class, each statement gives what it gives in a run of its
+// own, whatever the statements before it held (more attributes, longer
+// values, a link's text).
+TEST(CommandPool, StatementsConvertedInTurnGiveWhatEachGivesAlone) {
+    const testing::StatementHandlers handlers = {
+        {"bg", testing::one(convertBg)},       {"ld", testing::one(convertLd)},
+        {"cl", testing::appending(convertCl)}, {"wave", testing::one(convertWave)},
+        {"dwave", testing::one(convertDwave)}, {"mov", testing::one(convertMov)},
+        {"inc", testing::one(convertInc)},     {"input", testing::one(convertInput)},
+        {"select", testing::one(convertSelect)},
+    };
+    // Three statements a turn: a command taken back then comes from another
+    // statement than the one that made it before.
+    const std::vector<std::vector<std::string>> turns = {
+        {"ld c,\"a-long-picture-name.png\",1,500", "ld l,\"a.png\",1", "ld r,\"b.png\",1,0"},
+        {"cl a,1,500", "cl c,1", "cl l,1,0"},
+        {"bg \"a-long-picture-name.png\",1,500", "bg \"b.png\",1,0", "bg \"c.png\",1"},
+        {"dwave 1,\"a-long-voice-name.ogg\"", "wave \"a.ogg\"", "dwave 2,\"b.ogg\""},
+        {"mov %1,\"a long text\"", "mov %0,1", "inc %2"},
+        {"input $1,\"a long title\",\"a placeholder\",8,0", "input $2,\"t\",\"p\",1,0", "input $3,\"\",\"\",2,0"},
+        {"select \"the first choice\",*a,\"two\",*b", "select \"c\",*c", "select \"\",*d"},
+    };
+    for (const auto& turn : turns) {
+        ForwardRun shared(Options{});
+        for (int i = 0; i < madeInTurn; ++i) {
+            const std::string& statement = turn[static_cast<std::size_t>(i) % turn.size()];
+            ForwardRun alone(Options{});
+            EXPECT_EQ(testing::convertStatement(statement, shared, handlers).result,
+                      testing::convertStatement(statement, alone, handlers).result)
+                << statement << " made " << i;
+        }
     }
 }
 
