@@ -19,7 +19,7 @@ std::shared_ptr<talebook::A> readChoice(TokenStream& stream, ForwardRun& run) {
     if (!stream.hasNextValue()) throw ConversionError("次のパラメータが必要です");
     const auto label = stream.nextText(TokenType::labelRef);
     if (!label) throw ConversionError("ラベルがありません");
-    auto link = run.commands.make<talebook::A>();
+    auto link = run.commands.reuse<talebook::A>();
     link->attributes.refill().set("href", hrefMark, hrefName(*label));
     link->setText(nscr::unquoted(*text));
     return link;
@@ -43,8 +43,8 @@ talebook::CommandPtr convertInput(TokenStream& stream, ForwardRun& run) {
                              {TokenType::number, &maxlength},
                              {TokenType::number, &unused}}))
         throw ConversionError(badParameters);
-    const std::string name = variableName(variable, run.aliases);
-    auto input = run.commands.make<talebook::Input>();
+    const std::string name = variableName(variable, run.aliases).text();
+    auto input = run.commands.reuse<talebook::Input>();
     {
         auto attributes = input->attributes.refill();
         attributes.set("name", name);

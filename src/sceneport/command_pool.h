@@ -32,14 +32,23 @@ public:
     // attributes, no text, no links), but perhaps with storage to fill.
     template <class T>
     std::shared_ptr<T> make() {
-        Ring<T>& ring = std::get<Ring<T>>(rings_);
-        std::shared_ptr<T>& slot = ring.slots[ring.next];
-        ring.next = (ring.next + 1) % ring.slots.size();
+        std::shared_ptr<T>& slot = nextSlot<T>();
         if (slot && slot.use_count() == 1) {
             empty(*slot);
             return slot;
         }
         slot = std::make_shared<T>();
+        return slot;
+    }
+
+    // The same for a caller that replaces every part of the command at once
+    // (makeText, makeRuby, a handler that sets all the attributes anew through
+    // refill, and a link's text): a command let go comes back as it was left,
+    // where emptying it first would be work undone at once.
+    template <class T>
+    std::shared_ptr<T> reuse() {
+        std::shared_ptr<T>& slot = nextSlot<T>();
+        if (!slot || slot.use_count() != 1) slot = std::make_shared<T>();
         return slot;
     }
 
@@ -66,6 +75,15 @@ private:
             next = 0;
         }
     };
+
+    // The slot of class T whose turn it is.
+    template <class T>
+    std::shared_ptr<T>& nextSlot() {
+        Ring<T>& ring = std::get<Ring<T>>(rings_);
+        std::shared_ptr<T>& slot = ring.slots[ring.next];
+        ring.next = (ring.next + 1) % ring.slots.size();
+        return slot;
+    }
 
     static void empty(talebook::AttributeCommand& command) { command.attributes.clear(); }
     static void empty(talebook::A& link) {
@@ -100,14 +118,14 @@ private:
 
 // A Text of that text (its leading white space removed) from the pool.
 inline std::shared_ptr<talebook::Text> makeText(CommandPool& pool, std::string_view text) {
-    auto command = pool.make<talebook::Text>();
+    auto command = pool.reuse<talebook::Text>();
     command->setText(text);
     return command;
 }
 
 // A Ruby of that base and reading, with the usual parens, from the pool.
 inline std::shared_ptr<talebook::Ruby> makeRuby(CommandPool& pool, std::string_view base, std::string_view reading) {
-    auto ruby = pool.make<talebook::Ruby>();
+    auto ruby = pool.reuse<talebook::Ruby>();
     ruby->base.assign(base);
     // Set a character at a time: a list of two strings would be made first.
     ruby->parens.resize(2);

@@ -66,7 +66,7 @@ talebook::CommandPtr convertIf(TokenStream& stream, ForwardRun& run) {
         switch (token.type) {
         case TokenType::numVar:
         case TokenType::strVar:
-            condition += variableName(token.text, run.aliases);
+            variableName(token.text, run.aliases).appendTo(condition);
             break;
         case TokenType::operator_:
         case TokenType::otherChar:
@@ -143,7 +143,8 @@ void convertTablegoto(TokenStream& stream, ForwardRun& run, const std::function<
     }
     if (!anyLabel) throw ConversionError(badParameters);
     // "name == k" for the k-th label, made in one string.
-    std::string condition = variableName(variable, run.aliases) + " == ";
+    std::string condition = variableName(variable, run.aliases).text();
+    condition += " == ";
     const std::size_t conditionStart = condition.size();
 
     stream.reset();

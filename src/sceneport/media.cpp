@@ -66,7 +66,7 @@ std::string_view digit(std::size_t number) { return std::string_view("0123456789
 
 std::shared_ptr<talebook::Fg> clearLayer(ForwardRun& run, std::size_t layer,
                                          const std::optional<std::string>& seconds) {
-    auto fg = run.commands.make<talebook::Fg>();
+    auto fg = run.commands.reuse<talebook::Fg>();
     {
         auto attributes = fg->attributes.refill();
         attributes.set("id", digit(layer));
@@ -77,7 +77,7 @@ std::shared_ptr<talebook::Fg> clearLayer(ForwardRun& run, std::size_t layer,
 
 talebook::CommandPtr makeAudio(ForwardRun& run, std::optional<std::string_view> id, std::string_view file,
                                bool loop) {
-    auto audio = run.commands.make<talebook::Audio>();
+    auto audio = run.commands.reuse<talebook::Audio>();
     {
         auto attributes = audio->attributes.refill();
         if (id) attributes.set("id", *id);
@@ -106,7 +106,7 @@ talebook::CommandPtr convertBg(TokenStream& stream, ForwardRun& run) {
 
     const std::string_view src = nscr::unquoted(file);
     if (!seconds) {
-        auto img = run.commands.make<talebook::Img>();
+        auto img = run.commands.reuse<talebook::Img>();
         {
             auto attributes = img->attributes.refill();
             attributes.set("id", "bg");
@@ -114,7 +114,7 @@ talebook::CommandPtr convertBg(TokenStream& stream, ForwardRun& run) {
         }
         return img;
     }
-    auto fg = run.commands.make<talebook::Fg>();
+    auto fg = run.commands.reuse<talebook::Fg>();
     {
         auto attributes = fg->attributes.refill();
         attributes.set("id", "bg");
@@ -151,7 +151,7 @@ talebook::CommandPtr convertLd(TokenStream& stream, ForwardRun& run) {
     if (!layer) throw ConversionError(badPosition + std::string(position));
 
     const std::optional<std::string> seconds = pictureSeconds(run, params);
-    auto fg = run.commands.make<talebook::Fg>();
+    auto fg = run.commands.reuse<talebook::Fg>();
     {
         auto attributes = fg->attributes.refill();
         attributes.set("id", digit(*layer));

@@ -73,7 +73,7 @@ void appendText(std::string_view text, ForwardRun& run, CommandList& result) {
 
 std::string variablePlaceholder(std::string_view token, const nscr::Aliases& aliases) {
     std::string placeholder = "#{";
-    placeholder += variableName(token, aliases);
+    variableName(token, aliases).appendTo(placeholder);
     placeholder += '}';
     return placeholder;
 }

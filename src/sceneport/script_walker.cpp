@@ -40,7 +40,12 @@ public:
     LineHeading(const CompactTextCommands& compact, const CommandList& commands)
         : compact_(compact), commands_(commands) {}
 
-    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override { forEach(take); }
+
+    // The same for the walker's own use, `take` called directly rather than
+    // through a function object.
+    template <class Take>
+    void forEach(Take&& take) const {
         compact_.forEachTitlePiece(take);
         for (const auto& command : commands_) {
             if (const auto* text = talebook::commandAs<talebook::Text>(*command)) {
@@ -66,6 +71,7 @@ private:
 // away once a later one follows it, as the walker would have handed it over.
 class DiscardedCommands final : public CompleteCommands {
 public:
+    DiscardedCommands() : CompleteCommands(2) {}
     void offer(CommandList& commands) override {
         if (commands.empty()) return;
         if (commands.size() > 1) {
@@ -81,32 +87,26 @@ public:
 // the walker takes it.
 struct UntriedLine {};
 
-// Handing over costs a move of the last command to the front: done in
-// batches of this many commands (or links of a choice block).
-constexpr std::size_t handOverBatch = 64;
-
 // A heading longer than this is written from the line it comes from, never
 // held as one string.
 constexpr std::size_t longHeadingBytes = std::size_t{1} << 16;
 
 }  // namespace
 
-void ScriptWalker::handle(const nscr::LineTokens& tokens, std::size_t lineNumber) {
+void ScriptWalker::handleOther(const nscr::LineTokens& tokens, std::size_t lineNumber) {
     if (tokens.empty()) {
         if (state_ == State::body) {
             // An empty line ends the connection between a text line and a
             // following choice block: the text line's commands are no
-            // longer the last ones in the document.
+            // longer the last ones in the document. Its blank goes to the
+            // sink with them.
+            previous_->commands.push_back(run_.commands.make<talebook::Blank>());
             addPrevious();
-            add(run_.commands.make<talebook::Blank>());
         }
         return;
     }
-    switch (state_) {
-    case State::definition: definitionLine(tokens, lineNumber); break;
-    case State::waitingForStart: startLine(tokens, lineNumber); break;
-    case State::body: bodyLine(tokens, lineNumber); break;
-    }
+    if (state_ == State::definition) definitionLine(tokens, lineNumber);
+    else startLine(tokens, lineNumber);
 }
 
 void ScriptWalker::keep(std::string_view text) {
@@ -193,12 +193,14 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     lineMayLeave_ = !run_.options.keepGoing;
     bool conditionalLeftOut = false;
     try {
+        setOfferFrom(handOverBatch);
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     } catch (const UntriedLine&) {
         run_.options.caption = captionBeforeLine_;
         current_->clear();
         tryConverting(tokens);
         lineMayLeave_ = true;
+        setOfferFrom(handOverBatch);
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     }
     current_->longLine = current_->longLine || tokens.line().size() > CommandPool::longLineBytes;
@@ -228,10 +230,13 @@ void ScriptWalker::beforeHandingOver() const {
 }
 
 void ScriptWalker::offer(CommandList& commands) {
-    // Offered after every statement, most lines have a few commands and no
-    // choice block: nothing to hand over yet, told apart without the call.
+    // Offered after every link of a choice block, and after the statements of
+    // long lines: nothing to hand over yet, told apart without the call,
+    // unless the line holds a batch of commands, or a lone block a batch of
+    // links, or the block goes to the sink as it is read.
     if (!current_->openChoices && commands.size() < handOverBatch &&
-        (commands.size() != 1 || !isNav(commands.front())))
+        (commands.size() != 1 || !isNav(commands.front()) ||
+         static_cast<const talebook::Nav&>(*commands.front()).links.size() < handOverBatch))
         return;
     handOverComplete(commands);
 }
@@ -277,8 +282,7 @@ void ScriptWalker::handOverComplete(CommandList& commands) {
         beforeHandingOver();
         current_->handedOver = true;
         addPrevious();
-        current_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
-        current_->compact.clear();
+        addCompact(*current_);
     }
     addAll(std::span(commands).first(commands.size() - 1));
     commands.front() = std::move(commands.back());
@@ -289,6 +293,8 @@ void ScriptWalker::openChoices(talebook::Nav& nav) {
     current_->handedOver = true;
     current_->choicesHandedOver = true;
     current_->openChoices = &nav;
+    // Any command after the block completes it.
+    setOfferFrom(2);
     handOverChoices();
 }
 
@@ -301,6 +307,7 @@ void ScriptWalker::closeChoices(CommandList& commands) {
     handOverChoices();
     sink_.endChoices();
     current_->openChoices = nullptr;
+    setOfferFrom(handOverBatch);
     commands.erase(commands.begin());
 }
 
@@ -323,9 +330,10 @@ bool ScriptWalker::settleHeading(talebook::Nav& nav) {
     current_->longLine = current_->longLine || previous_->longLine;
     const LineHeading heading(previous_->compact, previous_->commands);
     // Joined as long as it is short, in one pass over the line.
-    std::string title;
+    std::string& title = headingTitle_;
+    title.clear();
     bool isLong = false;
-    heading.forEachPiece([&title, &isLong](std::string_view piece) {
+    heading.forEach([&title, &isLong](std::string_view piece) {
         if (isLong || piece.size() > longHeadingBytes - title.size()) isLong = true;
         else title += piece;
     });
@@ -358,7 +366,7 @@ bool ScriptWalker::lineBeforeHeads(talebook::Nav& nav) {
     for (std::size_t i = 0; i + 1 < line.commands.size(); ++i)
         if (!isTextOrRuby(line.commands[i])) return false;
     bool text = false;
-    LineHeading(line.compact, line.commands).forEachPiece([&text](std::string_view piece) {
+    LineHeading(line.compact, line.commands).forEach([&text](std::string_view piece) {
         if (!piece.empty()) text = true;
     });
     if (!text) {
@@ -394,8 +402,15 @@ void ScriptWalker::addAll(std::span<CommandPtr> commands) {
     sink_.addAll(commands);
 }
 
-void ScriptWalker::addPrevious() {
-    previous_->compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
+void ScriptWalker::addCompact(WalkedLine& line) {
+    line.compact.forEach(run_.commands, [this](CommandPtr command) { add(std::move(command)); });
+    line.compact.clear();
+}
+
+// Inline: every body line hands over the line before it, and the call cost
+// about as much as the hand-over of a line of one command.
+inline void ScriptWalker::addPrevious() {
+    if (!previous_->compact.empty()) addCompact(*previous_);
     addAll(previous_->commands);
     const bool longLine = previous_->longLine;
     previous_->clear();

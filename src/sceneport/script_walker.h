@@ -37,14 +37,23 @@ namespace sceneport {
 class ScriptWalker final : private CompleteCommands {
 public:
     ScriptWalker(ForwardRun& run, CommandSink& sink)
-        : run_(run), sink_(sink), captionBeforeLine_(run.options.caption), captionsSeen_(run.captionsSet) {}
+        : CompleteCommands(handOverBatch),
+          run_(run),
+          sink_(sink),
+          captionBeforeLine_(run.options.caption),
+          captionsSeen_(run.captionsSet) {}
     // It points into itself.
     ScriptWalker(const ScriptWalker&) = delete;
     ScriptWalker& operator=(const ScriptWalker&) = delete;
 
     // `lineNumber` counts from 1; warnings name it. A line that cannot be
     // converted throws; the walker may then be told to keep it (keep).
-    void handle(const nscr::LineTokens& tokens, std::size_t lineNumber);
+    // Inline: most lines are body lines that hold something, told apart here
+    // without a call.
+    void handle(const nscr::LineTokens& tokens, std::size_t lineNumber) {
+        if (state_ == State::body && !tokens.empty()) bodyLine(tokens, lineNumber);
+        else handleOther(tokens, lineNumber);
+    }
 
     // A line that could not be converted (`handle` threw, or the line was
     // never tokenized) is kept in the document as a tb_nop holding its text,
@@ -61,6 +70,13 @@ public:
 
 private:
     enum class State { definition, waitingForStart, body };
+
+    // Handing over costs a move of the last command to the front: done in
+    // batches of this many commands (or links of a choice block). A line is
+    // offered its commands once it holds that many, or, while a choice block
+    // that starts it goes to the sink as it is read, once a command follows
+    // the block.
+    static constexpr std::size_t handOverBatch = 64;
 
     // One body line as the walker holds it: its commands are those in compact
     // form, then those of the list.
@@ -85,6 +101,8 @@ private:
         void clear();
     };
 
+    // handle() for a line before the body, or an empty one.
+    void handleOther(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void definitionLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void startLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
     void bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumber);
@@ -115,6 +133,10 @@ private:
     void add(talebook::CommandPtr command);
     void addAll(std::span<talebook::CommandPtr> commands);
     void addPrevious();
+    // The line's commands in compact form go to the sink, and it holds them
+    // no more. Out of line: only a long line of text has any, and the loop
+    // would cost every line's hand-over registers to keep.
+    [[gnu::noinline]] void addCompact(WalkedLine& line);
     void offer(talebook::CommandList& commands) override;
     // What offer does once a line may have something to hand over; out of
     // line, so that offer's quick return is a few instructions.
@@ -158,6 +180,8 @@ private:
     DroppedTally dropped_;
     LineDrops lineDrops_;
     std::vector<bool> textStatements_;
+    // Room for the title of a short heading, which serves every choice block.
+    std::string headingTitle_;
 };
 
 }  // namespace sceneport

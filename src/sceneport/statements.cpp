@@ -27,13 +27,23 @@ namespace {
 using talebook::CommandList;
 using talebook::CommandPtr;
 
-// The line's commands so far, and who is offered them as they come.
+// The line's commands so far, who is offered them as they come, and what the
+// line leaves out.
 struct LineOutput {
     CommandList& commands;
     CompleteCommands* complete;
+    LineDrops& drops;
+    // Commands after a condition were left out.
+    bool conditionalLeftOut = false;
 
     void push_back(CommandPtr command) { commands.push_back(std::move(command)); }
+    // After a statement: a lone command is never complete, and a lone choice
+    // block's links were offered as they were read.
     void offer() {
+        if (complete && commands.size() >= complete->offerFrom()) complete->offer(commands);
+    }
+    // After each link of a choice block, which may be the line's only command.
+    void offerLink() {
         if (complete) complete->offer(commands);
     }
 };
@@ -41,156 +51,9 @@ struct LineOutput {
 // A statement handler appends what it made for its command word.
 using Statement = void (*)(TokenStream&, ForwardRun&, LineOutput&);
 
-template <CommandPtr (*handler)(TokenStream&, ForwardRun&)>
-void one(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    result.push_back(handler(stream, run));
-}
-
 template <typename Command>
 void plain(TokenStream&, ForwardRun& run, LineOutput& result) {
     result.push_back(run.commands.make<Command>());
-}
-
-void clStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    convertCl(stream, run, result.commands);
-}
-
-void gotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    result.push_back(convertGoto(stream, run));
-}
-
-// One link per label: they are offered as they come.
-void tablegotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    convertTablegoto(stream, run, [&result](CommandPtr link) {
-        result.push_back(std::move(link));
-        result.offer();
-    });
-}
-
-// The block is made first and its links offered as they are read, so that
-// the driver may write a long block as it comes.
-void selectStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
-    auto nav = run.commands.make<talebook::Nav>();
-    result.push_back(nav);
-    readChoices(stream, run, [&nav, &result](std::shared_ptr<talebook::A> link) {
-        nav->links.push_back(std::move(link));
-        result.offer();
-    });
-}
-
-// A command word and its handler.
-struct StatementWord {
-    std::string_view word;
-    Statement handler = nullptr;
-};
-
-// Command words are compared with letter case significant.
-constexpr StatementWord statementWords[] = {
-    {"bg", one<convertBg>},
-    {"ld", one<convertLd>},
-    {"cl", clStatement},
-    {"bgm", one<convertBgm>},
-    {"bgmstop", plain<talebook::TBStopbgm>},
-    {"wave", one<convertWave>},
-    {"waveloop", one<convertWaveloop>},
-    {"dwave", one<convertDwave>},
-    {"dwaveloop", one<convertDwaveloop>},
-    {"stop", plain<talebook::TBStopAllse>},
-    {"movie", one<convertMovie>},
-    {"wait", one<convertWait>},
-    {"end", plain<talebook::TBClose>},
-    {"mov", one<convertMov>},
-    {"inc", one<convertInc>},
-    {"dec", one<convertDec>},
-    {"if", one<convertIf>},
-    {"goto", gotoStatement},
-    {"tablegoto", tablegotoStatement},
-    {"select", selectStatement},
-    {"input", one<convertInput>},
-    {"caption", one<convertCaption>},
-};
-
-// Every word of a line is looked up, and command words are short (at most
-// sixteen bytes, which the comparison below relies on): their length and
-// first and last bytes tell the table's words apart, each in a slot of its
-// own, so that a word is found by one comparison.
-constexpr std::size_t statementSlotCount = 64;
-
-constexpr std::size_t statementSlot(std::string_view word) {
-    const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
-    return (word.size() * 4 + byte(word.front()) + byte(word.back()) * 6) % statementSlotCount;
-}
-
-// Two words in one slot, or a word too long, stop the compilation here.
-constexpr auto statementSlots = [] {
-    std::array<StatementWord, statementSlotCount> slots{};
-    for (const StatementWord& entry : statementWords) {
-        StatementWord& slot = slots[statementSlot(entry.word)];
-        if (slot.handler) throw "two command words share a slot";
-        if (entry.word.size() > 16) throw "a command word too long to be compared in two pieces";
-        slot = entry;
-    }
-    return slots;
-}();
-
-// Whether two words of the same length, from 1 to 16 bytes, are the same:
-// each is read as two pieces of a size that fits it, from its start and
-// from its end (which overlap where it is shorter than both), so that every
-// byte is compared without a loop or a call.
-template <typename Piece>
-bool samePieces(const char* a, const char* b, std::size_t size) {
-    Piece a1, a2, b1, b2;
-    std::memcpy(&a1, a, sizeof a1);
-    std::memcpy(&b1, b, sizeof b1);
-    std::memcpy(&a2, a + size - sizeof a2, sizeof a2);
-    std::memcpy(&b2, b + size - sizeof b2, sizeof b2);
-    return a1 == b1 && a2 == b2;
-}
-
-bool sameShortWord(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size >= 8) return samePieces<std::uint64_t>(a.data(), b.data(), size);
-    if (size >= 4) return samePieces<std::uint32_t>(a.data(), b.data(), size);
-    if (size >= 2) return samePieces<std::uint16_t>(a.data(), b.data(), size);
-    return a.front() == b.front();
-}
-
-// The handler of a command word; null for any other word.
-Statement findStatement(std::string_view word) {
-    if (word.empty()) return nullptr;
-    const StatementWord& slot = statementSlots[statementSlot(word)];
-    if (slot.word.size() != word.size() || !sameShortWord(slot.word, word)) return nullptr;
-    return slot.handler;
-}
-
-// Statements of a command word with a handler whose parameters ask for what
-// the document cannot hold: a background of one colour (it has no picture
-// for it) and a caption held in a string variable (its text is known only
-// when the script runs). They are left out like words without an element,
-// named in the warnings with what they ask for ("bg white", "caption $0"); the
-// stream stands after that. None for any other statement, the stream as it
-// was.
-std::optional<std::string> readLeftOutStatement(std::string_view word, TokenStream& stream) {
-    if (word == "bg") {
-        if (std::optional<std::string> colour = readBackgroundColour(stream)) return "bg " + *colour;
-    } else if (word == "caption" && stream.hasValue() && stream.isKind(TokenType::strVar)) {
-        return "caption " + std::string(stream.next().text);
-    }
-    return std::nullopt;
-}
-
-bool isMessageToken(TokenType type) {
-    switch (type) {
-    case TokenType::textRun:
-    case TokenType::ruby:
-    case TokenType::numVar:
-    case TokenType::strVar:
-    case TokenType::comment:
-    case TokenType::label:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool isStatementSeparator(const Token& token) { return token.type == TokenType::operator_ && token.text == ":"; }
@@ -227,6 +90,179 @@ bool leaveOutRestOfLine(TokenStream& stream, ForwardRun& run, CommandList& resul
             leftOut = true;
     }
     return leftOut;
+}
+
+// A statement whose parameters ask for what the document cannot hold is left
+// out like a word without an element, named in the warnings with what it asks
+// for ("bg white", "caption $0"); the stream stands after its parameters.
+void leaveOut(std::string word, TokenStream& stream, LineOutput& result) {
+    result.drops.words.push_back(std::move(word));
+    skipParameters(stream);
+}
+
+// A background of one colour: the document has no picture for it.
+void bgStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    if (std::optional<std::string> colour = readBackgroundColour(stream)) {
+        leaveOut("bg " + *colour, stream, result);
+        return;
+    }
+    result.push_back(convertBg(stream, run));
+}
+
+// A caption held in a string variable: its text is known only when the
+// script runs.
+void captionStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    if (stream.hasValue() && stream.isKind(TokenType::strVar)) {
+        leaveOut("caption " + std::string(stream.next().text), stream, result);
+        return;
+    }
+    result.push_back(convertCaption(stream, run));
+}
+
+void clStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    convertCl(stream, run, result.commands);
+}
+
+// The rest of the line after a condition's command is left out: a condition
+// whose command is no jump gives a tb_nop, and its command word is left out
+// already.
+void ifStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    CommandPtr command = convertIf(stream, run);
+    const talebook::Command& made = *command;
+    const bool jump = typeid(made) == typeid(talebook::A);
+    result.push_back(std::move(command));
+    result.conditionalLeftOut = leaveOutRestOfLine(stream, run, result.commands) || !jump;
+}
+
+void gotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    result.push_back(convertGoto(stream, run));
+}
+
+// One link per label: they are offered as they come.
+void tablegotoStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    convertTablegoto(stream, run, [&result](CommandPtr link) {
+        result.push_back(std::move(link));
+        result.offer();
+    });
+}
+
+// The block is made first and its links offered as they are read, so that
+// the driver may write a long block as it comes.
+void selectStatement(TokenStream& stream, ForwardRun& run, LineOutput& result) {
+    auto nav = run.commands.make<talebook::Nav>();
+    result.push_back(nav);
+    readChoices(stream, run, [&nav, &result](std::shared_ptr<talebook::A> link) {
+        nav->links.push_back(std::move(link));
+        result.offerLink();
+    });
+}
+
+// A handler of a command word that gives one command: the loop appends it,
+// a call less for most statements.
+using OneCommand = CommandPtr (*)(TokenStream&, ForwardRun&);
+
+// A command word and its handler, one of the two kinds.
+struct StatementWord {
+    std::string_view word;
+    OneCommand one = nullptr;
+    Statement handler = nullptr;
+
+    constexpr StatementWord() = default;
+    constexpr StatementWord(std::string_view word, OneCommand one) : word(word), one(one) {}
+    constexpr StatementWord(std::string_view word, Statement handler) : word(word), handler(handler) {}
+};
+
+// Command words are compared with letter case significant.
+constexpr StatementWord statementWords[] = {
+    {"bg", bgStatement},
+    {"ld", convertLd},
+    {"cl", clStatement},
+    {"bgm", convertBgm},
+    {"bgmstop", plain<talebook::TBStopbgm>},
+    {"wave", convertWave},
+    {"waveloop", convertWaveloop},
+    {"dwave", convertDwave},
+    {"dwaveloop", convertDwaveloop},
+    {"stop", plain<talebook::TBStopAllse>},
+    {"movie", convertMovie},
+    {"wait", convertWait},
+    {"end", plain<talebook::TBClose>},
+    {"mov", convertMov},
+    {"inc", convertInc},
+    {"dec", convertDec},
+    {"if", ifStatement},
+    {"goto", gotoStatement},
+    {"tablegoto", tablegotoStatement},
+    {"select", selectStatement},
+    {"input", convertInput},
+    {"caption", captionStatement},
+};
+
+// Every word of a line is looked up, and command words are short (at most
+// sixteen bytes, which the comparison below relies on): their length and
+// first and last bytes tell the table's words apart, each in a slot of its
+// own, so that a word is found by one comparison.
+constexpr std::size_t statementSlotCount = 64;
+
+constexpr std::size_t statementSlot(std::string_view word) {
+    const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
+    return (word.size() * 4 + byte(word.front()) + byte(word.back()) * 6) % statementSlotCount;
+}
+
+// Two words in one slot, or a word too long, stop the compilation here.
+constexpr auto statementSlots = [] {
+    std::array<StatementWord, statementSlotCount> slots{};
+    for (const StatementWord& entry : statementWords) {
+        StatementWord& slot = slots[statementSlot(entry.word)];
+        if (!slot.word.empty()) throw "two command words share a slot";
+        if (entry.word.size() > 16) throw "a command word too long to be compared in two pieces";
+        slot = entry;
+    }
+    return slots;
+}();
+
+// Whether two words of the same length, from 1 to 16 bytes, are the same:
+// each is read as two pieces of a size that fits it, from its start and
+// from its end (which overlap where it is shorter than both), so that every
+// byte is compared without a loop or a call.
+template <typename Piece>
+bool samePieces(const char* a, const char* b, std::size_t size) {
+    Piece a1, a2, b1, b2;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&a2, a + size - sizeof a2, sizeof a2);
+    std::memcpy(&b2, b + size - sizeof b2, sizeof b2);
+    return a1 == b1 && a2 == b2;
+}
+
+bool sameShortWord(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size >= 8) return samePieces<std::uint64_t>(a.data(), b.data(), size);
+    if (size >= 4) return samePieces<std::uint32_t>(a.data(), b.data(), size);
+    if (size >= 2) return samePieces<std::uint16_t>(a.data(), b.data(), size);
+    return a.front() == b.front();
+}
+
+// The entry of a command word; null for any other word.
+const StatementWord* findStatement(std::string_view word) {
+    if (word.empty()) return nullptr;
+    const StatementWord& slot = statementSlots[statementSlot(word)];
+    if (slot.word.size() != word.size() || !sameShortWord(slot.word, word)) return nullptr;
+    return &slot;
+}
+
+bool isMessageToken(TokenType type) {
+    switch (type) {
+    case TokenType::textRun:
+    case TokenType::ruby:
+    case TokenType::numVar:
+    case TokenType::strVar:
+    case TokenType::comment:
+    case TokenType::label:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Half-width tokens that, inside a statement of Japanese text, are text the
@@ -276,7 +312,7 @@ void markTextStatements(const nscr::LineTokens& tokens, std::vector<bool>& inTex
 
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
                        std::vector<bool>& textStatements, CompleteCommands* complete) {
-    LineOutput output{result, complete};
+    LineOutput output{result, complete, drops};
     result.clear();
     drops.clear();
     // Which statements hold Japanese text matters only for a word that is no
@@ -294,40 +330,25 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         drops.asciiText = text;
     };
     TokenStream stream(tokens, run.aliases);
-    bool leftOut = false;
     while (stream.hasNext()) {
         const std::size_t position = stream.position();
         const Token token = stream.next();
         if (token.type == TokenType::symbol) {
-            const Statement statement = findStatement(token.text);
-            if (!statement) {
+            if (const StatementWord* statement = findStatement(token.text)) {
+                if (statement->one) output.push_back(statement->one(stream, run));
+                else statement->handler(stream, run, output);
+            } else if (token.text == "notif") {
                 // "notif" runs the rest of its line when its condition fails,
                 // which the document cannot say: the rest is left out as after
                 // a condition whose command is no jump.
-                if (token.text == "notif") {
-                    leaveOutRestOfLine(stream, run, result);
-                    leftOut = true;
-                    continue;
-                }
+                leaveOutRestOfLine(stream, run, result);
+                output.conditionalLeftOut = true;
+                continue;
+            } else {
                 if (inTextAt(position)) dropText(token.text);
                 else drops.words.emplace_back(token.text);
                 skipParameters(stream);
                 continue;
-            }
-            if (std::optional<std::string> leftOutAs = readLeftOutStatement(token.text, stream)) {
-                drops.words.push_back(std::move(*leftOutAs));
-                skipParameters(stream);
-                continue;
-            }
-            statement(stream, run, output);
-            // The handler tells the word, where comparing the word would call
-            // the library for every word of two bytes.
-            if (statement == one<convertIf>) {
-                // A condition whose command is no jump gives a tb_nop, and
-                // its command word is left out already.
-                const talebook::Command& last = *result.back();
-                const bool jump = typeid(last) == typeid(talebook::A);
-                leftOut = leaveOutRestOfLine(stream, run, result) || !jump;
             }
         } else if (isMessageToken(token.type)) {
             convertMessageToken(token, stream, run, result);
@@ -338,7 +359,7 @@ bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandL
         }
         output.offer();
     }
-    return leftOut;
+    return output.conditionalLeftOut;
 }
 
 }  // namespace sceneport

@@ -1,5 +1,6 @@
 #pragma once
 // A body line's statements into commands, through the table of command words.
+#include <cstddef>
 #include <vector>
 
 #include "import/nscr/token.h"
@@ -9,15 +10,25 @@
 
 namespace sceneport {
 
-// Offered a line's commands after each of its statements (and while a long
-// statement makes them): every command but the last is then complete (text
-// that follows may still join the last), so the commands before it may be
-// moved out of the list. A choice block is offered after each of its links
-// while it is last: the links it holds then are complete.
+// Offered a line's commands after each of its statements that leaves at
+// least offerFrom() of them (and while a long statement makes them): every
+// command but the last is then complete (text that follows may still join the
+// last), so the commands before it may be moved out of the list. A choice
+// block is offered after each of its links while it is last, alone or not:
+// the links it holds then are complete.
 class CompleteCommands {
 public:
     virtual ~CompleteCommands() = default;
     virtual void offer(talebook::CommandList& commands) = 0;
+    // Fewer commands than this are not worth a call: told apart before it.
+    std::size_t offerFrom() const { return offerFrom_; }
+
+protected:
+    explicit CompleteCommands(std::size_t offerFrom) : offerFrom_(offerFrom) {}
+    void setOfferFrom(std::size_t count) { offerFrom_ = count; }
+
+private:
+    std::size_t offerFrom_;
 };
 
 // One body line into its commands (`result` is emptied first). Parameters a

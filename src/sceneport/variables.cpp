@@ -1,7 +1,6 @@
 #include "sceneport/variables.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "common/numbers.h"
 #include "import/nscr/quoting.h"
@@ -43,7 +42,7 @@ std::string readNumberValue(TokenStream& stream, ForwardRun& run) {
             // A number variable as an operand ("mov %1,%0 + 1", and the form in
             // which the reverse conversion writes inc and dec) is named as a
             // document variable, as conditions name theirs.
-            value += variableName(token.text, run.aliases);
+            variableName(token.text, run.aliases).appendTo(value);
             break;
         case TokenType::symbol: {
             if (token.text == "mod") {
@@ -113,8 +112,8 @@ std::int32_t variableIndex(std::string_view index) {
 
 }  // namespace
 
-std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
-    char kind = !token.empty() && token.front() == '$' ? 's' : 'i';
+VariableName variableName(std::string_view token, const nscr::Aliases& aliases) {
+    const bool string = !token.empty() && token.front() == '$';
     std::string_view written = token.empty() ? token : token.substr(1);
     if (!written.empty() && written.front() == '%') {
         throw ConversionError("変数番号参照には対応していません");
@@ -125,13 +124,8 @@ std::string variableName(std::string_view token, const nscr::Aliases& aliases) {
     std::string_view index = writtenAsNumber ? std::string_view() : nscr::lookupNumAlias(aliases, written);
     if (index.empty()) index = written;
 
-    const std::string_view prefix = variableIndex(index) < talebook::firstSystemVariable ? "save:" : "sys:";
-    // Made at its length and filled, where appending piece by piece would
-    // test the room at each piece.
-    std::string name(prefix.size() + 1 + index.size(), kind);
-    std::memcpy(name.data(), prefix.data(), prefix.size());
-    std::memcpy(name.data() + prefix.size() + 1, index.data(), index.size());
-    return name;
+    if (variableIndex(index) < talebook::firstSystemVariable) return {string ? "save:s" : "save:i", index};
+    return {string ? "sys:s" : "sys:i", index};
 }
 
 std::string expressionString(std::string_view literal) {
@@ -157,12 +151,12 @@ talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run) {
         throw ConversionError(unexpectedCode);
     }
 
-    std::string name = variableName(target.text, run.aliases);
+    const std::string name = variableName(target.text, run.aliases).text();
     if (!stream.hasNextValue()) throw ConversionError(unexpectedCode);
     bool calc = target.type == TokenType::numVar;
     std::string value = calc ? readNumberValue(stream, run) : readStringValue(stream, run, calc);
 
-    auto let = run.commands.make<talebook::TBLet>();
+    auto let = run.commands.reuse<talebook::TBLet>();
     {
         auto attributes = let->attributes.refill();
         attributes.set("name", name);
@@ -179,13 +173,15 @@ talebook::CommandPtr stepVariable(TokenStream& stream, ForwardRun& run, const ch
     std::string_view variable;
     if (!readParams(stream, {{TokenType::numVar, &variable}})) throw ConversionError(badParameters);
 
-    std::string name = variableName(variable, run.aliases);
-    auto let = run.commands.make<talebook::TBLet>();
+    // The value starts with the name: one string holds both.
+    std::string value = variableName(variable, run.aliases).text();
+    const std::size_t nameSize = value.size();
+    value += step;
+    auto let = run.commands.reuse<talebook::TBLet>();
     {
         auto attributes = let->attributes.refill();
-        attributes.set("name", name);
-        name += step;
-        attributes.set("text", name);
+        attributes.set("name", std::string_view(value).substr(0, nameSize));
+        attributes.set("text", value);
     }
     return let;
 }

@@ -10,8 +10,27 @@
 
 namespace sceneport {
 
+// A script variable as the document names it, in its two pieces: where it
+// lives and its type ("save:i", "save:s", "sys:i" or "sys:s"), then its index.
+// Callers append the pieces or set an attribute from them, where a string
+// made for every variable read would cost more than the reading.
+struct VariableName {
+    std::string_view start;
+    std::string_view index;  // a view of the token or of the alias tables
+
+    void appendTo(std::string& text) const {
+        text += start;
+        text += index;
+    }
+    std::string text() const {
+        std::string joined(start);
+        joined += index;
+        return joined;
+    }
+};
+
 // "%10" -> "save:i10", "$5" -> "save:s5", "%250" -> "sys:i250".
-std::string variableName(std::string_view token, const nscr::Aliases& aliases);
+VariableName variableName(std::string_view token, const nscr::Aliases& aliases);
 // "'" + unquoted literal + "'".
 std::string expressionString(std::string_view literal);
 // "*name" -> "#name".

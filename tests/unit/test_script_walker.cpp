@@ -351,6 +351,8 @@ TEST(Lines, ALineStartsWithNothingOfTheLinesBefore) {
     const std::vector<std::string> befores = {
         "前の行",
         "前の行\nselect \"B\",*a",
+        // A longer heading before: its title's room serves the next one.
+        "ずっと長い前の行の見出し\nselect \"B\",*a",
         "前の行:select \"B\",*a",
         repeated("あ", 23000) + "\nselect \"B\",*a",
         "wait x",

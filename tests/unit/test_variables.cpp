@@ -36,7 +36,7 @@ TEST(Variables, VariableName) {
         {"$200", "sys:s200"}, {"%010", "save:i010"},  {"%hp", "sys:i250"},   {"$HP", "sys:s250"},
         {"%limit", "save:i5"}, {"%0", "save:i0"},
     };
-    for (const auto& [token, name] : cases) EXPECT_EQ(variableName(token, aliases), name) << token;
+    for (const auto& [token, name] : cases) EXPECT_EQ(variableName(token, aliases).text(), name) << token;
 
     for (const std::string token : {"%%1", "$%3", "%%limit"}) {
         try {
