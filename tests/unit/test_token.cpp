@@ -269,6 +269,41 @@ TEST(Tokenize, LineTokensServeEveryLineInTurn) {
     for (auto c = std::rbegin(lineCases); c != std::rend(lineCases); ++c) check(*c);
 }
 
+// One LineTokens serves lines of every size its storage takes in turn: lines
+// about as long as those whose codes are cleared by a few stores of a fixed
+// size, a line long enough for its room to be given back after it, and the
+// lines after that. Each line comes after one of other token boundaries, so
+// that a code left from the line before would show as a token.
+TEST(Tokenize, LineTokensServeLinesOfEverySize) {
+    nscr::LineTokens compact;
+    const auto check = [&compact](const std::string& line) {
+        compact.tokenize(line);
+        nscr::TokenList tokens;
+        for (std::size_t begin = 0; begin < compact.end(); begin = compact.endOf(begin))
+            tokens.push_back(compact.at(begin));
+        EXPECT_EQ(render(tokens), render(nscr::tokenizeLine(line))) << line.size();
+    };
+    const auto manyTokens = [](std::size_t length) {
+        std::string line;
+        while (line.size() < length) line += "a,";
+        line.resize(length);
+        return line;
+    };
+    const auto oneToken = [](std::size_t length) { return std::string(length, 'b'); };
+    for (std::size_t length = 40; length <= 80; ++length) {
+        check(manyTokens(length + 1));
+        check(oneToken(length));
+        check(manyTokens(length));
+        check(oneToken(length + 1));
+    }
+    check(manyTokens(1000));
+    check(oneToken(std::size_t{2} << 20));
+    for (const std::size_t length : {0, 1, 56, 57, 64, 1000}) {
+        check(oneToken(length));
+        check(manyTokens(length));
+    }
+}
+
 struct ErrorCase {
     std::string line;
     std::string message;
