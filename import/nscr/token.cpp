@@ -11,6 +11,10 @@
 
 #include "common/byte_runs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nscr {
 namespace {
 
@@ -182,7 +186,18 @@ private:
     // The current byte whatever it is, then word characters.
     std::size_t wordEnd(std::size_t pos) const { return skipWhile(pos + 1, isWordChar); }
     std::size_t digitRunEnd(std::size_t pos) const { return skipWhile(pos + 1, isDigit); }
-    std::size_t highRunEnd(std::size_t pos) const { return common::highByteRunEnd(line_, pos); }
+    // Text is mostly long runs of such bytes: they are passed over sixteen
+    // at a time where SSE2 is there, and the last few eight at a time.
+    std::size_t highRunEnd(std::size_t pos) const {
+#if defined(__SSE2__)
+        for (; pos + 16 <= size(); pos += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data() + pos));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (high != 0xFFFF) return pos + static_cast<std::size_t>(std::countr_one(high));
+        }
+#endif
+        return common::highByteRunEnd(line_, pos);
+    }
 
     // The first '"' from `pos`, or the line's size.
     std::size_t quoteFrom(std::size_t pos) const { return common::findByteBefore(line_, pos, size(), '"'); }

@@ -478,6 +478,30 @@ TEST(Tokenize, TenMegabyteLines) {
     EXPECT_EQ(manyTokens.back().type, T::otherChar);
 }
 
+// A run of text ends at its first ASCII byte wherever that falls within the
+// blocks the search reads, or at the line's end: runs of every length up to
+// past two blocks, after a word and blanks that move where the blocks begin.
+TEST(Tokenize, TextRunEndsAtItsFirstAsciiByteAtEveryLength) {
+    for (const std::string before : {"", "a ", "ab ", "abc\t"}) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            std::string run;
+            for (std::size_t i = 0; i < length; ++i) run += static_cast<char>(0x80 + i % 0x80);
+            for (const std::string after : {"", "x", " (x", "\xE3\x81\x82x"}) {
+                const std::string line = before + run + after;
+                // Held in storage of its exact size, so that a read past
+                // its end is caught under the address sanitizer.
+                const std::vector<char> exact(line.begin(), line.end());
+                const auto tokens = nscr::tokenizeLine(std::string_view(exact.data(), exact.size()));
+                const std::size_t at = before.empty() ? 0 : 2;
+                const std::string text = after.size() == 4 ? run + after.substr(0, 3) : run;
+                ASSERT_GT(tokens.size(), at) << testing::PrintToString(line);
+                EXPECT_EQ(tokens[at].type, T::textRun) << testing::PrintToString(line);
+                EXPECT_EQ(tokens[at].text, text) << testing::PrintToString(line);
+            }
+        }
+    }
+}
+
 // A string literal ends at its first '"' wherever that falls within the
 // words the search reads, however near bytes that differ from '"' by one
 // bit ('#', '!', 0xA2) stand; one that never closes takes the rest of the
