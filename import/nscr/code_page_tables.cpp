@@ -238,20 +238,23 @@ private:
         const unsigned char* const pairsEnd = std::min(blockEnd, end - 1);
         bool known = true;
         while (in < pairsEnd) {
-            // The byte and the one after it, read once for the test of the
-            // first and as the pair's place.
+            // The byte and the one after it, read once as the pair's place
+            // and for the test of the first. The entry is looked up before
+            // the test: most of a Japanese text is pairs that decode as one,
+            // which then take one test, and a first byte below 0x80 finds
+            // an entry of no pair.
             std::uint16_t two;
             std::memcpy(&two, in, sizeof two);
             const std::size_t place = two;
-            if ((place & 0x80) == 0) {
-                copyAscii(in, blockEnd, o);
-                continue;
-            }
             const std::uint32_t e = pairs[place];
             if (const std::size_t count = pairCount(e)) {
                 std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
                 o += count;
                 in += 2;
+                continue;
+            }
+            if ((place & 0x80) == 0) {
+                copyAscii(in, blockEnd, o);
                 continue;
             }
             if (e == unmet) {
@@ -284,9 +287,9 @@ private:
     }
 
     // The entries of the pairs, at the place of the two bytes read as a
-    // word (the first is the low byte): only the places of a first byte of
-    // 0x80 and above are ever used, and the pages of the others never
-    // touched.
+    // word (the first is the low byte). Only the places of a first byte of
+    // 0x80 and above are ever learnt; the others are only read, and stay as
+    // the table starts.
     static constexpr std::size_t pairSlots = std::size_t{1} << 16;
     static std::size_t pairIndex(unsigned char first, unsigned char second) {
         return static_cast<std::size_t>(second) << 8 | first;
