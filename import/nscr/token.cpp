@@ -159,6 +159,9 @@ public:
 
     void run() {
         std::size_t pos = 0;
+        // Most lines start with the name of a command, read here without
+        // the look-up of what its first byte starts.
+        if (!line_.empty() && isLetter(at(0))) pos = emit(0, wordEnd(0), TokenType::symbol);
         while (pos < line_.size()) pos = step(pos);
     }
 

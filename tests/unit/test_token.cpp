@@ -100,6 +100,11 @@ const LineCase lineCases[] = {
     {"!s60;x", {{T::textCtrl, "!s60"}, {T::comment, ";x"}}},
     {"!w5@", {{T::textCtrl, "!w5"}, {T::textCtrl, "@"}}},
     {"a_b _", {{T::symbol, "a_b"}, {T::space, " "}, {T::textCtrl, "_"}}},
+    // a line's first word, read before the others: alone, and before a mark
+    // that it keeps from the line's head
+    {"z", {{T::symbol, "z"}}},
+    {"stop", {{T::symbol, "stop"}}},
+    {"a`b", {{T::symbol, "a"}, {T::otherChar, "`"}, {T::symbol, "b"}}},
     {"_x", {{T::symbol, "_x"}}},
     {"_1", {{T::symbol, "_1"}}},
     {"_", {{T::textCtrl, "_"}}},
