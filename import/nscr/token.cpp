@@ -159,9 +159,10 @@ public:
 
     void run() {
         std::size_t pos = 0;
-        // Most lines start with the name of a command, read here without
-        // the look-up of what its first byte starts.
+        // Most lines start with the name of a command or with text, read
+        // here without the look-up of what their first byte starts.
         if (!line_.empty() && isLetter(at(0))) pos = emit(0, wordEnd(0), TokenType::symbol);
+        else if (!line_.empty() && isHigh(at(0))) pos = emit(0, highRunEnd(0), TokenType::textRun);
         while (pos < line_.size()) pos = step(pos);
     }
 
