@@ -531,7 +531,13 @@ void LineTokens::tokenize(std::string_view line) {
     line_ = {};
     unsigned char* const codes = clearedCodes(line.size());
     codes[line.size()] = endMark;
-    LineTokenizer<CodeOutput>(line, CodeOutput(codes)).run();
+    try {
+        LineTokenizer<CodeOutput>(line, CodeOutput(codes)).run();
+    } catch (const TokenizeError&) {
+        // The tokens are empty: the end mark stands at their end.
+        codes[0] = endMark;
+        throw;
+    }
     line_ = line;
 }
 

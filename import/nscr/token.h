@@ -70,7 +70,8 @@ public:
 // named by the offset of its first byte.
 class LineTokens {
 public:
-    LineTokens() = default;
+    // The tokens of an empty line.
+    LineTokens() : LineTokens(std::string_view()) {}
     explicit LineTokens(std::string_view line) { tokenize(line); }
 
     // Tokenizes `line`, which must outlive the tokens (the storage of the
@@ -82,7 +83,8 @@ public:
     // The offset past the last token.
     std::size_t end() const { return line_.size(); }
 
-    // The type of the token that starts at `begin`, an offset below end().
+    // The type of the token that starts at `begin`, an offset below end();
+    // at end() itself, no token's type (that of the end mark's code).
     TokenType typeAt(std::size_t begin) const { return static_cast<TokenType>(codes_[begin] - 1); }
     // Where the token that starts at `begin` ends: the next token's start or
     // the line's end. Here, to be inlined: it is asked for every token read.

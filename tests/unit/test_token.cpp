@@ -309,6 +309,28 @@ TEST(Tokenize, LineTokensServeLinesOfEverySize) {
     }
 }
 
+// At the end of the tokens, typeAt reads no token's type, so that a reader
+// may test for a type there with no test of the end first: so it is for
+// tokens made empty, after a line, and after a refused line, whatever the
+// line before held.
+TEST(Tokenize, TheEndReadsAsNoTokensType) {
+    const auto isNoType = [](TokenType type) { return static_cast<int>(type) > static_cast<int>(T::textMode); };
+    const nscr::LineTokens empty;
+    EXPECT_EQ(empty.end(), 0u);
+    EXPECT_TRUE(isNoType(empty.typeAt(0)));
+    nscr::LineTokens compact;
+    for (const std::string line : {"a b,c", "", "mov %0,1", "%", " x", "#12", "!x", "(\xE3\x81\x82", "\"s\"", "*l"}) {
+        bool refused = false;
+        try {
+            compact.tokenize(line);
+        } catch (const nscr::TokenizeError&) {
+            refused = true;
+        }
+        EXPECT_EQ(compact.end(), refused ? 0 : line.size()) << line;
+        EXPECT_TRUE(isNoType(compact.typeAt(compact.end()))) << line;
+    }
+}
+
 struct ErrorCase {
     std::string line;
     std::string message;
