@@ -11,15 +11,32 @@
 #include <deque>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nscr {
 namespace {
 
 // ASCII is the same in both encodings: the run of it at `in` passes
-// unchanged, eight bytes at a time where it can. A word that the run ends in
-// is copied whole too (what follows the run in it is written over next),
-// and the run's end found in it: its bytes are not copied one by one. The
-// output has room for that, as for three bytes for each byte of input.
+// unchanged, sixteen bytes at a time where it can (eight without SSE2). A
+// block that the run ends in is copied whole too (what follows the run in it
+// is written over next), and the run's end found in it: its bytes are not
+// copied one by one. The output has room for that, as for three bytes for
+// each byte of input.
 inline void copyAscii(const unsigned char*& in, const unsigned char* end, char*& o) {
+#if defined(__SSE2__)
+    for (; end - in >= 16; in += 16, o += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+        if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(block))) {
+            const auto ascii = static_cast<std::size_t>(std::countr_zero(high));
+            in += ascii;
+            o += ascii;
+            return;
+        }
+    }
+#endif
     for (std::uint64_t word; end - in >= 8; in += 8, o += 8) {
         std::memcpy(&word, in, 8);
         std::memcpy(o, &word, 8);
@@ -77,17 +94,19 @@ bool keepsAscii(iconv_t cd) {
 // lead byte at the end of the text is refused too.
 //
 // An entry holds up to three UTF-8 bytes in memory order and their count,
-// from 1, in bits 28-31; a pair that the system converter treats otherwise is
-// marked as such and goes to it. (A byte the system converter decodes to
-// nothing leaves the whole text to it.)
+// from 1: in bits 28-31 where it stands for two bytes of input (a pair that
+// decodes as one), in bits 24-27 where it stands for one. A pair that the
+// system converter treats otherwise is marked as such and goes to it. (A
+// byte the system converter decodes to nothing leaves the whole text to it.)
 //
 // Every byte of 0x80 and above is looked up with the byte after it, in a
 // table of all such pairs: the entry of a byte that decodes on its own (or
-// is refused) tells that for every byte after it, that of a pair that
-// decodes as one also has bit 27, for the two bytes it stands for. An entry
-// is learnt when its pair is first met: a text meets a few dozen of the
-// pairs of a lead byte, and asking the system converter about all of them
-// would cost more than a short script's decoding.
+// is refused) tells that for every byte after it. Most of a Japanese text
+// is pairs that decode as one, whose entries are told from all others by
+// one test of their count. An entry is learnt when its pair is first met: a
+// text meets a few dozen of the pairs of a lead byte, and asking the system
+// converter about all of them would cost more than a short script's
+// decoding.
 //
 // The bytes as the low bytes of a word, in memory order on this machine.
 constexpr std::uint32_t packed(std::string_view bytes) {
@@ -98,12 +117,16 @@ constexpr std::uint32_t packed(std::string_view bytes) {
 }
 
 class DecodeTable final : public CharsetConverter::Table {
-    static constexpr std::uint32_t entry(std::string_view utf8) {
+    // The entries of what one byte and what a pair decode to.
+    static constexpr std::uint32_t oneByteEntry(std::string_view utf8) {
+        return packed(utf8) | static_cast<std::uint32_t>(utf8.size()) << 24;
+    }
+    static constexpr std::uint32_t pairEntry(std::string_view utf8) {
         return packed(utf8) | static_cast<std::uint32_t>(utf8.size()) << 28;
     }
-    static constexpr std::uint32_t refusal = packed(replacementChar) | std::uint32_t{replacementChar.size()} << 28;
-    // The pair's entry stands for both its bytes.
-    static constexpr std::uint32_t twoBytes = std::uint32_t{1} << 27;
+    static constexpr std::size_t oneByteCount(std::uint32_t entry) { return entry >> 24 & 0xF; }
+    static constexpr std::size_t pairCount(std::uint64_t entry) { return entry >> 28; }
+    static constexpr std::uint32_t refusal = packed(replacementChar) | std::uint32_t{replacementChar.size()} << 24;
 
 public:
     static std::unique_ptr<Table> create(iconv_t cd) {
@@ -115,7 +138,7 @@ public:
             const Probe single = probe(cd, std::string_view(&byte, 1));
             if (single.complete && single.consumed == 1 && single.size >= 1 && single.size <= 3) {
                 if (b < 0x80 && single.bytes() != std::string_view(&byte, 1)) return nullptr;
-                table->singles_[b] = entry(single.bytes());
+                table->singles_[b] = oneByteEntry(single.bytes());
             } else if (b >= 0x80 && single.refused(EINVAL)) {
                 table->singles_[b] = leadByte;
             } else if (b >= 0x80 && single.refused(EILSEQ)) {
@@ -128,7 +151,7 @@ public:
     }
 
     explicit DecodeTable(iconv_t cd)
-        : cd_(cd), pairs_(static_cast<std::uint32_t*>(std::calloc(pairCount, sizeof(std::uint32_t)))) {
+        : cd_(cd), pairs_(static_cast<std::uint32_t*>(std::calloc(pairSlots, sizeof(std::uint32_t)))) {
         if (!pairs_) throw std::bad_alloc();
     }
 
@@ -215,31 +238,37 @@ private:
         const unsigned char* const pairsEnd = std::min(blockEnd, end - 1);
         bool known = true;
         while (in < pairsEnd) {
-            // The byte and the one after it, read once for the test of the
-            // first and the pair's place (a table is made only where the
-            // first byte is the low one).
+            // The byte and the one after it, read once as the pair's place
+            // and for the test of the first. The entry is looked up before
+            // the test: most of a Japanese text is pairs that decode as one,
+            // which then take one test, and a first byte below 0x80 finds
+            // an entry of no pair.
             std::uint16_t two;
             std::memcpy(&two, in, sizeof two);
-            if ((two & 0x80) == 0) {
+            const std::size_t place = two;
+            const std::uint32_t e = pairs[place];
+            if (const std::size_t count = pairCount(e)) {
+                std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
+                o += count;
+                in += 2;
+                continue;
+            }
+            if ((place & 0x80) == 0) {
                 copyAscii(in, blockEnd, o);
                 continue;
             }
-            std::uint32_t e = pairs[static_cast<std::uint16_t>(two << 8 | two >> 8) & 0x7FFF];
-            // One test on the way of a known entry: an entry below 2 is a
-            // pair not met yet or one the system converter decodes.
-            if (e <= systemDecodes) {
-                if (e == unmet) e = learn(in[0], in[1]);
-                if (e == systemDecodes) {
-                    known = false;
-                    break;
-                }
+            if (e == unmet) {
+                learn(in[0], in[1]);
+                continue;
             }
-            std::memcpy(o, &e, 4);  // the fourth byte is overwritten next or cut off
-            o += e >> 28;
-            // Two bytes but for one that decodes alone: mostly two, so that
-            // the next byte's load need not wait for the entry.
-            in += 2;
-            if ((e & twoBytes) == 0) --in;
+            if (e == systemDecodes) {
+                known = false;
+                break;
+            }
+            // The first byte alone.
+            std::memcpy(o, &e, 4);
+            o += oneByteCount(e);
+            ++in;
         }
         if (known && in < blockEnd && in + 1 == end) {
             // The last byte, alone: a lead byte there is refused.
@@ -248,7 +277,7 @@ private:
             } else {
                 const std::uint32_t e = singles_[*in] == leadByte ? refusal : singles_[*in];
                 std::memcpy(o, &e, 4);
-                o += e >> 28;
+                o += oneByteCount(e);
             }
             ++in;
         }
@@ -257,10 +286,13 @@ private:
         return known;
     }
 
-    // The entries of the pairs, from a first byte of 0x80 on.
-    static constexpr std::size_t pairCount = std::size_t{128} << 8;
+    // The entries of the pairs, at the place of the two bytes read as a
+    // word (the first is the low byte). Only the places of a first byte of
+    // 0x80 and above are ever learnt; the others are only read, and stay as
+    // the table starts.
+    static constexpr std::size_t pairSlots = std::size_t{1} << 16;
     static std::size_t pairIndex(unsigned char first, unsigned char second) {
-        return static_cast<std::size_t>(first & 0x7F) << 8 | second;
+        return static_cast<std::size_t>(second) << 8 | first;
     }
     // A pair not met yet, as the table starts: no entry has bytes but stands
     // for none.
@@ -276,17 +308,18 @@ private:
     // Blocks shorter than this are not worth one more round.
     static constexpr std::size_t shortestBlock = 64;
 
-    // The entry of the pair of `first` and `second`, met for the first time.
-    std::uint32_t learn(unsigned char first, unsigned char second) {
+    // Learns the entry of the pair of `first` and `second`, met for the
+    // first time.
+    void learn(unsigned char first, unsigned char second) {
         const std::uint32_t single = singles_[first];
-        return pairs_[pairIndex(first, second)] = single == leadByte ? learnPair(first, second) : single;
+        pairs_[pairIndex(first, second)] = single == leadByte ? learnPair(first, second) : single;
     }
 
     // What the system converter makes of the pair alone.
     std::uint32_t learnPair(unsigned char lead, unsigned char trail) const {
         const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         const Probe p = probe(cd_, std::string_view(pair, 2));
-        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return entry(p.bytes()) | twoBytes;
+        if (p.complete && p.consumed == 2 && p.size >= 1 && p.size <= 3) return pairEntry(p.bytes());
         if (p.refused(EILSEQ)) return refusal;
         return systemDecodes;
     }

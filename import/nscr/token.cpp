@@ -11,6 +11,10 @@
 
 #include "common/byte_runs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nscr {
 namespace {
 
@@ -35,6 +39,99 @@ constexpr std::array<bool, 256> wordChars = [] {
     return table;
 }();
 bool isWordChar(char c) { return wordChars[static_cast<unsigned char>(c)]; }
+
+// What a token that starts with the byte is, as far as the byte tells. The
+// tokenizer's switch is over this, one table of jumps for every byte, where a
+// switch over the byte itself left words, numbers and text (which start
+// most tokens) to tests of ranges after its table.
+enum class Lead : unsigned char {
+    letter,
+    digit,
+    high,
+    blank,
+    textModeMark,  // a backquote, caret or ">", which may start half-width text
+    semicolon,
+    quote,
+    asterisk,
+    percent,
+    dollar,
+    question,
+    hash,
+    exclamation,
+    leftParen,
+    leftBracket,
+    lessThan,
+    slash,
+    underscore,
+    // Bytes that are a token of their own, whatever follows.
+    rightParen,
+    rightBracket,
+    textCtrl,
+    operator_,
+    otherChar,
+};
+
+constexpr Lead leadOf(char c) {
+    if (isLetter(c)) return Lead::letter;
+    if (isDigit(c)) return Lead::digit;
+    if (isHigh(c)) return Lead::high;
+    switch (c) {
+    case ' ':
+    case '\t':
+        return Lead::blank;
+    case '`':
+    case '^':
+    case '>':
+        return Lead::textModeMark;
+    case ';':
+        return Lead::semicolon;
+    case '"':
+        return Lead::quote;
+    case '*':
+        return Lead::asterisk;
+    case '%':
+        return Lead::percent;
+    case '$':
+        return Lead::dollar;
+    case '?':
+        return Lead::question;
+    case '#':
+        return Lead::hash;
+    case '!':
+        return Lead::exclamation;
+    case '(':
+        return Lead::leftParen;
+    case '[':
+        return Lead::leftBracket;
+    case '<':
+        return Lead::lessThan;
+    case '/':
+        return Lead::slash;
+    case '_':
+        return Lead::underscore;
+    case ')':
+        return Lead::rightParen;
+    case ']':
+        return Lead::rightBracket;
+    case '@':
+    case '\\':
+        return Lead::textCtrl;
+    case '&':
+    case '+':
+    case '-':
+    case ':':
+    case '=':
+        return Lead::operator_;
+    default:
+        return Lead::otherChar;
+    }
+}
+
+constexpr std::array<Lead, 256> leads = [] {
+    std::array<Lead, 256> table{};
+    for (unsigned b = 0; b < table.size(); ++b) table[b] = leadOf(static_cast<char>(b));
+    return table;
+}();
 
 // Where the tokens go: the code bytes of LineTokens.
 class CodeOutput {
@@ -62,6 +159,10 @@ public:
 
     void run() {
         std::size_t pos = 0;
+        // Most lines start with the name of a command or with text, read
+        // here without the look-up of what their first byte starts.
+        if (!line_.empty() && isLetter(at(0))) pos = emit(0, wordEnd(0), TokenType::symbol);
+        else if (!line_.empty() && isHigh(at(0))) pos = emit(0, highRunEnd(0), TokenType::textRun);
         while (pos < line_.size()) pos = step(pos);
     }
 
@@ -89,7 +190,18 @@ private:
     // The current byte whatever it is, then word characters.
     std::size_t wordEnd(std::size_t pos) const { return skipWhile(pos + 1, isWordChar); }
     std::size_t digitRunEnd(std::size_t pos) const { return skipWhile(pos + 1, isDigit); }
-    std::size_t highRunEnd(std::size_t pos) const { return common::highByteRunEnd(line_, pos); }
+    // Text is mostly long runs of such bytes: they are passed over sixteen
+    // at a time where SSE2 is there, and the last few eight at a time.
+    std::size_t highRunEnd(std::size_t pos) const {
+#if defined(__SSE2__)
+        for (; pos + 16 <= size(); pos += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data() + pos));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (high != 0xFFFF) return pos + static_cast<std::size_t>(std::countr_one(high));
+        }
+#endif
+        return common::highByteRunEnd(line_, pos);
+    }
 
     // The first '"' from `pos`, or the line's size.
     std::size_t quoteFrom(std::size_t pos) const { return common::findByteBefore(line_, pos, size(), '"'); }
@@ -193,79 +305,74 @@ private:
         const char c = at(pos);
         // Each case returns the token of its byte, or breaks for a byte of
         // its kind that is a mark of the text after all.
-        switch (c) {
-        case '`':
-        case '^':
-            if (c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_))) {
+        switch (leads[static_cast<unsigned char>(c)]) {
+        case Lead::letter:
+            return emit(pos, wordEnd(pos), TokenType::symbol);
+        case Lead::digit:
+            return emit(pos, digitRunEnd(pos), TokenType::number);
+        case Lead::high:
+            return emit(pos, highRunEnd(pos), TokenType::textRun);
+        case Lead::blank:
+            return emit(pos, blanksEnd(pos + 1), TokenType::space);
+        case Lead::textModeMark:
+            if (opensHalfWidthText(c, pos)) {
                 mark_ = c;
                 return halfWidthRun(textModeMark(pos));
             }
             break;
-        case '>':
-            // A line whose first mark is ">" is half-width text to its end
-            // (the engines that read English scripts write text lines so); a
-            // later ">" is a mark of the text.
-            if (mark_ == 0 && atHead()) {
-                mark_ = c;
-                return halfWidthRun(textModeMark(pos));
-            }
-            break;
-        case ' ':
-        case '\t':
-            return emit(pos, skipWhile(pos, [](char b) { return b == ' ' || b == '\t'; }),
-                        TokenType::space);
-        case ';':
+        case Lead::semicolon:
             return emit(pos, size(), TokenType::comment);
-        case '"': {
+        case Lead::quote: {
             const std::size_t close = quoteFrom(pos + 1);
             return emit(pos, close < size() ? close + 1 : size(), TokenType::stringLiteral);
         }
-        case '*':
+        case Lead::asterisk:
             return label(pos);
-        case '%':
+        case Lead::percent:
             return variable(pos, TokenType::numVar);
-        case '$':
+        case Lead::dollar:
             return variable(pos, TokenType::strVar);
-        case '?':
+        case Lead::question:
             return variable(pos, TokenType::arrayVar);
-        case '#':
+        case Lead::hash:
             return color(pos);
-        case '!':
+        case Lead::exclamation:
             return exclamation(pos);
-        case '(':
+        case Lead::leftParen:
             return parenthesis(pos);
-        case ')':
-            return emit(pos, pos + 1, TokenType::rightParen);
-        case '[':
+        case Lead::leftBracket:
             if (atHead()) return headNameEnd_ = emit(pos, bracketedEnd(pos, '[', ']'), TokenType::bracketText);
             return emit(pos, pos + 1, TokenType::leftBracket);
-        case ']':
-            return emit(pos, pos + 1, TokenType::rightBracket);
-        case '<':
+        case Lead::lessThan:
             if (const std::size_t end = markupEnd(pos)) return emit(pos, end, TokenType::markup);
             return emit(pos, pos + 1, TokenType::operator_);
-        case '/':
+        case Lead::slash:
             return emit(pos, pos + 1, isLast(pos) ? TokenType::textCtrl : TokenType::operator_);
-        case '_':
+        case Lead::underscore:
             if (isLast(pos) || !isWordChar(at(pos + 1)))
                 return emit(pos, pos + 1, TokenType::textCtrl);
             return emit(pos, wordEnd(pos), TokenType::symbol);
-        case '@':
-        case '\\':
+        case Lead::rightParen:
+            return emit(pos, pos + 1, TokenType::rightParen);
+        case Lead::rightBracket:
+            return emit(pos, pos + 1, TokenType::rightBracket);
+        case Lead::textCtrl:
             return emit(pos, pos + 1, TokenType::textCtrl);
-        case '&':
-        case '+':
-        case '-':
-        case ':':
-        case '=':
+        case Lead::operator_:
             return emit(pos, pos + 1, TokenType::operator_);
-        default:
+        case Lead::otherChar:
             break;
         }
-        if (isDigit(c)) return emit(pos, digitRunEnd(pos), TokenType::number);
-        if (isLetter(c)) return emit(pos, wordEnd(pos), TokenType::symbol);
-        if (isHigh(c)) return emit(pos, highRunEnd(pos), TokenType::textRun);
         return emit(pos, pos + 1, TokenType::otherChar);
+    }
+
+    // Whether the mark `c` at `pos` starts half-width text. A line whose
+    // first mark is ">" is half-width text to its end (the engines that read
+    // English scripts write text lines so); a later ">" is a mark of the
+    // text.
+    bool opensHalfWidthText(char c, std::size_t pos) const {
+        if (c == '>') return mark_ == 0 && atHead();
+        return c == mark_ || (mark_ == 0 && (atHead() || pos == headNameEnd_));
     }
 
     std::size_t label(std::size_t pos) {
@@ -402,24 +509,35 @@ void tokenizeLine(std::string_view line, TokenList& tokens) {
     for (std::size_t begin = 0; begin < compact.end(); begin = compact.endOf(begin)) tokens.push_back(compact.at(begin));
 }
 
-void LineTokens::tokenize(std::string_view line) {
-    line_ = {};
+void LineTokens::makeRoom(std::size_t lineSize) {
     // The room of a long line is given back once the lines are short again,
     // so that it is not held while the long line's commands are written.
-    constexpr std::size_t keptBytes = std::size_t{1} << 20;
-    if (codes_.capacity() > keptBytes && codes_.capacity() / 4 > line.size()) codes_ = std::vector<unsigned char>();
-    // The codes end in a mark as a token's start would, and room for a word
-    // of eight codes read from any offset before it (see endOf). The storage
-    // only grows here, and is cleared for the line's length: most lines are
-    // short, and their codes are cleared by a few stores of a known size,
-    // which cost less than a call.
-    constexpr std::size_t shortLineCodes = 64;
-    const std::size_t codes = std::max(line.size() + sizeof(std::uint64_t), shortLineCodes);
-    if (codes_.size() < codes) codes_.resize(codes);
-    if (codes == shortLineCodes) std::memset(codes_.data(), 0, shortLineCodes);
-    else std::memset(codes_.data(), 0, codes);
-    codes_[line.size()] = endMark;
-    LineTokenizer<CodeOutput>(line, CodeOutput(codes_.data())).run();
+    if (room_ > keptBytes && room_ / 4 > lineSize) {
+        codes_.reset();
+        room_ = 0;
+    }
+    // The storage only grows here; the codes before need not be kept, so
+    // the old storage is given back before the new is taken.
+    const std::size_t codes = std::max(lineSize + sizeof(std::uint64_t), shortLineCodes);
+    if (room_ < codes) {
+        codes_.reset();
+        room_ = 0;
+        codes_ = std::make_unique_for_overwrite<unsigned char[]>(codes);
+        room_ = codes;
+    }
+}
+
+void LineTokens::tokenize(std::string_view line) {
+    line_ = {};
+    unsigned char* const codes = clearedCodes(line.size());
+    codes[line.size()] = endMark;
+    try {
+        LineTokenizer<CodeOutput>(line, CodeOutput(codes)).run();
+    } catch (const TokenizeError&) {
+        // The tokens are empty: the end mark stands at their end.
+        codes[0] = endMark;
+        throw;
+    }
     line_ = line;
 }
 

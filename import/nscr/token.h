@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -69,7 +70,8 @@ public:
 // named by the offset of its first byte.
 class LineTokens {
 public:
-    LineTokens() = default;
+    // The tokens of an empty line.
+    LineTokens() : LineTokens(std::string_view()) {}
     explicit LineTokens(std::string_view line) { tokenize(line); }
 
     // Tokenizes `line`, which must outlive the tokens (the storage of the
@@ -81,7 +83,8 @@ public:
     // The offset past the last token.
     std::size_t end() const { return line_.size(); }
 
-    // The type of the token that starts at `begin`, an offset below end().
+    // The type of the token that starts at `begin`, an offset below end();
+    // at end() itself, no token's type (that of the end mark's code).
     TokenType typeAt(std::size_t begin) const { return static_cast<TokenType>(codes_[begin] - 1); }
     // Where the token that starts at `begin` ends: the next token's start or
     // the line's end. Here, to be inlined: it is asked for every token read.
@@ -94,7 +97,7 @@ public:
         std::size_t i = begin + 1;
         for (;;) {
             std::uint64_t word;
-            std::memcpy(&word, codes_.data() + i, sizeof word);
+            std::memcpy(&word, codes_.get() + i, sizeof word);
             if (word != 0) {
                 const int zeroBits =
                     std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word);
@@ -113,9 +116,32 @@ private:
     // The code after the last byte's: the line's end is found as a token's
     // start is.
     static constexpr unsigned char endMark = 0xFF;
+    // The codes end in the mark, and room for a word of eight codes read
+    // from any offset before it (see endOf). The storage is never shorter
+    // than this, which is the room of most lines.
+    static constexpr std::size_t shortLineCodes = 64;
+    // Storage larger than this is given back once the lines are short again.
+    static constexpr std::size_t keptBytes = std::size_t{1} << 20;
+
+    // The line's codes, all zero: the storage made ready for a line of
+    // `lineSize` bytes, and the codes before cleared. Here, to be inlined:
+    // it is asked for every line.
+    unsigned char* clearedCodes(std::size_t lineSize) {
+        const std::size_t codes = lineSize + sizeof(std::uint64_t);
+        if (codes > room_ || room_ > keptBytes) makeRoom(lineSize);
+        // Most lines are short, and their codes are cleared by a few stores
+        // of a known size, which cost less than a call.
+        if (codes <= shortLineCodes) std::memset(codes_.get(), 0, shortLineCodes);
+        else std::memset(codes_.get(), 0, codes);
+        return codes_.get();
+    }
+    // Room made for the codes of a line of `lineSize` bytes, and a long
+    // line's room given back.
+    void makeRoom(std::size_t lineSize);
 
     std::string_view line_;
-    std::vector<unsigned char> codes_;
+    std::unique_ptr<unsigned char[]> codes_;
+    std::size_t room_ = 0;  // the storage's size in codes
 };
 
 // Tokenizes every line; on the first failing line raises a TokenizeError whose

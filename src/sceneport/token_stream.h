@@ -53,7 +53,8 @@ public:
     }
     // The current token without stepping past it; hasNext must hold.
     Token peek() const { return tokens_.at(position_); }
-    // The current token's type; hasNext must hold.
+    // The current token's type; at the line's end, no token's type, so that
+    // a test for one type needs no test of the end before it.
     TokenType peekType() const { return tokens_.typeAt(position_); }
     // The parameter readers below are here, to be inlined: a statement's
     // every parameter is read through them.
@@ -61,7 +62,7 @@ public:
     // textAs of the current token and the kind; steps past the token either way.
     std::optional<std::string_view> nextText(TokenType kind) { return textAs(next(), kind); }
     void skipSpaces() {
-        while (hasNext() && peekType() == TokenType::space) position_ = tokens_.endOf(position_);
+        while (peekType() == TokenType::space) position_ = tokens_.endOf(position_);
     }
     // After skipping spaces: a token remains and it is not a comment.
     bool hasMore() {
@@ -75,12 +76,12 @@ public:
     bool hasNextValue() {
         skipSpaces();
         // A "," is a token of its own, one byte long.
-        if (!hasNext() || peekType() != TokenType::otherChar || tokens_.line()[position_] != ',') return false;
+        if (peekType() != TokenType::otherChar || tokens_.line()[position_] != ',') return false;
         ++position_;
         skipSpaces();
         return hasNext() && nscr::isParameterType(peekType());
     }
-    bool isKind(TokenType type) const { return hasNext() && peekType() == type; }
+    bool isKind(TokenType type) const { return peekType() == type; }
     TokenStream& mark() {
         mark_ = position_;
         return *this;

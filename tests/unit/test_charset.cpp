@@ -322,6 +322,40 @@ TEST(Charset, LearntDecodingOfEachTextsEnd) {
     }
 }
 
+// A converter that has learnt copies runs of ASCII a block of bytes at a
+// time: a run of every length from none to past two blocks, after a pair or
+// a half-width character and before a pair, a half-width character, a lead
+// byte that ends the text or the text's end, decodes as the system converter
+// decodes it, appended and written into storage of the caller's alike.
+TEST(Charset, LearntDecodingOfAsciiRunsOfEveryLength) {
+    nscr::CharsetConverter converter(nscr::CharsetConverter::Direction::fromShiftJis);
+    std::string learning, ignored;
+    for (int i = 0; i < 20000; ++i) learning += "\x82\xa0";
+    converter.append(ignored, learning);
+    const std::string befores[] = {"", "\x82\xa0", "\xb1"};
+    const std::string afters[] = {"", "\x82\xa2", "\xb2", "\x82"};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string ascii;
+        for (std::size_t i = 0; i < length; ++i) ascii += static_cast<char>('a' + i % 26);
+        for (const std::string& before : befores) {
+            for (const std::string& after : afters) {
+                const std::string text = before + ascii + after;
+                SCOPED_TRACE(testing::PrintToString(text));
+                const std::string expected = fromShiftJis(text);
+                // Storage of the exact sizes, so that a read or write past
+                // them is caught under the address sanitizer.
+                const std::vector<char> exact(text.begin(), text.end());
+                const std::string_view input(exact.data(), exact.size());
+                std::string appended;
+                converter.append(appended, input);
+                EXPECT_EQ(appended, expected);
+                std::vector<char> room(nscr::CharsetConverter::roomFor(text.size()));
+                EXPECT_EQ(std::string(room.data(), converter.appendAt(room.data(), input)), expected);
+            }
+        }
+    }
+}
+
 // Converting into storage of the caller's writes what appending gives,
 // decoding through the system converter (a converter that has not learnt)
 // and through the learnt table alike, and encoding; and it stays within the

@@ -100,6 +100,11 @@ const LineCase lineCases[] = {
     {"!s60;x", {{T::textCtrl, "!s60"}, {T::comment, ";x"}}},
     {"!w5@", {{T::textCtrl, "!w5"}, {T::textCtrl, "@"}}},
     {"a_b _", {{T::symbol, "a_b"}, {T::space, " "}, {T::textCtrl, "_"}}},
+    // a line's first word, read before the others: alone, and before a mark
+    // that it keeps from the line's head
+    {"z", {{T::symbol, "z"}}},
+    {"stop", {{T::symbol, "stop"}}},
+    {"a`b", {{T::symbol, "a"}, {T::otherChar, "`"}, {T::symbol, "b"}}},
     {"_x", {{T::symbol, "_x"}}},
     {"_1", {{T::symbol, "_1"}}},
     {"_", {{T::textCtrl, "_"}}},
@@ -267,6 +272,63 @@ TEST(Tokenize, LineTokensServeEveryLineInTurn) {
     };
     for (const LineCase& c : lineCases) check(c);
     for (auto c = std::rbegin(lineCases); c != std::rend(lineCases); ++c) check(*c);
+}
+
+// One LineTokens serves lines of every size its storage takes in turn: lines
+// about as long as those whose codes are cleared by a few stores of a fixed
+// size, a line long enough for its room to be given back after it, and the
+// lines after that. Each line comes after one of other token boundaries, so
+// that a code left from the line before would show as a token.
+TEST(Tokenize, LineTokensServeLinesOfEverySize) {
+    nscr::LineTokens compact;
+    const auto check = [&compact](const std::string& line) {
+        compact.tokenize(line);
+        nscr::TokenList tokens;
+        for (std::size_t begin = 0; begin < compact.end(); begin = compact.endOf(begin))
+            tokens.push_back(compact.at(begin));
+        EXPECT_EQ(render(tokens), render(nscr::tokenizeLine(line))) << line.size();
+    };
+    const auto manyTokens = [](std::size_t length) {
+        std::string line;
+        while (line.size() < length) line += "a,";
+        line.resize(length);
+        return line;
+    };
+    const auto oneToken = [](std::size_t length) { return std::string(length, 'b'); };
+    for (std::size_t length = 40; length <= 80; ++length) {
+        check(manyTokens(length + 1));
+        check(oneToken(length));
+        check(manyTokens(length));
+        check(oneToken(length + 1));
+    }
+    check(manyTokens(1000));
+    check(oneToken(std::size_t{2} << 20));
+    for (const std::size_t length : {0, 1, 56, 57, 64, 1000}) {
+        check(oneToken(length));
+        check(manyTokens(length));
+    }
+}
+
+// At the end of the tokens, typeAt reads no token's type, so that a reader
+// may test for a type there with no test of the end first: so it is for
+// tokens made empty, after a line, and after a refused line, whatever the
+// line before held.
+TEST(Tokenize, TheEndReadsAsNoTokensType) {
+    const auto isNoType = [](TokenType type) { return static_cast<int>(type) > static_cast<int>(T::textMode); };
+    const nscr::LineTokens empty;
+    EXPECT_EQ(empty.end(), 0u);
+    EXPECT_TRUE(isNoType(empty.typeAt(0)));
+    nscr::LineTokens compact;
+    for (const std::string line : {"a b,c", "", "mov %0,1", "%", " x", "#12", "!x", "(\xE3\x81\x82", "\"s\"", "*l"}) {
+        bool refused = false;
+        try {
+            compact.tokenize(line);
+        } catch (const nscr::TokenizeError&) {
+            refused = true;
+        }
+        EXPECT_EQ(compact.end(), refused ? 0 : line.size()) << line;
+        EXPECT_TRUE(isNoType(compact.typeAt(compact.end()))) << line;
+    }
 }
 
 struct ErrorCase {
@@ -441,6 +503,30 @@ TEST(Tokenize, TenMegabyteLines) {
     EXPECT_EQ(manyTokens[2 * pairs - 2].type, T::numVar);
     EXPECT_EQ(manyTokens[2 * pairs - 2].text, "%1");
     EXPECT_EQ(manyTokens.back().type, T::otherChar);
+}
+
+// A run of text ends at its first ASCII byte wherever that falls within the
+// blocks the search reads, or at the line's end: runs of every length up to
+// past two blocks, after a word and blanks that move where the blocks begin.
+TEST(Tokenize, TextRunEndsAtItsFirstAsciiByteAtEveryLength) {
+    for (const std::string before : {"", "a ", "ab ", "abc\t"}) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            std::string run;
+            for (std::size_t i = 0; i < length; ++i) run += static_cast<char>(0x80 + i % 0x80);
+            for (const std::string after : {"", "x", " (x", "\xE3\x81\x82x"}) {
+                const std::string line = before + run + after;
+                // Held in storage of its exact size, so that a read past
+                // its end is caught under the address sanitizer.
+                const std::vector<char> exact(line.begin(), line.end());
+                const auto tokens = nscr::tokenizeLine(std::string_view(exact.data(), exact.size()));
+                const std::size_t at = before.empty() ? 0 : 2;
+                const std::string text = after.size() == 4 ? run + after.substr(0, 3) : run;
+                ASSERT_GT(tokens.size(), at) << testing::PrintToString(line);
+                EXPECT_EQ(tokens[at].type, T::textRun) << testing::PrintToString(line);
+                EXPECT_EQ(tokens[at].text, text) << testing::PrintToString(line);
+            }
+        }
+    }
 }
 
 // A string literal ends at its first '"' wherever that falls within the

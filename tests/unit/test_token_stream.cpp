@@ -235,5 +235,22 @@ TEST(TokenStream, ResetReturnsToTheMarkAndKeepsIt) {
     EXPECT_EQ(line.rest(), " b c");
 }
 
+// At the line's end no test for a type holds, and no further value or
+// token is found: the end reads as no token's type, whatever the line ends
+// in.
+TEST(TokenStream, NoTypeHoldsAtTheLineEnd) {
+    for (const std::string text : {"", "a", "a ", "1", "\"s\"", "a,", "a, ", "; c", "*l", "%1", "\xE3\x81\x82"}) {
+        SCOPED_TRACE(text);
+        Line line(text);
+        while (line.stream.hasNext()) line.stream.next();
+        for (int type = 0; type <= static_cast<int>(TokenType::textMode); ++type)
+            EXPECT_FALSE(line.stream.isKind(static_cast<TokenType>(type))) << type;
+        line.stream.skipSpaces();
+        EXPECT_FALSE(line.stream.hasNextValue());
+        EXPECT_FALSE(line.stream.hasMore());
+        EXPECT_EQ(line.stream.position(), text.size());
+    }
+}
+
 }  // namespace
 }  // namespace sceneport
