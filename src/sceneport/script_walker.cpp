@@ -203,13 +203,13 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         setOfferFrom(handOverBatch);
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
     }
-    current_->longLine = current_->longLine || tokens.line().size() > CommandPool::longLineBytes;
+    if (tokens.line().size() > CommandPool::longLineBytes) current_->longLine = true;
     if (current_->openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
-    if (!current_->handedOver && current_->compact.empty() && !commands.empty() &&
-        isNav(commands.front())) {
+    // Few lines start with a choice block: that is asked first.
+    if (!commands.empty() && isNav(commands.front()) && !current_->handedOver && current_->compact.empty()) {
         if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
     } else {
         addPrevious();
