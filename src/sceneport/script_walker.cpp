@@ -185,7 +185,9 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     bodyLineOpen_ = true;
     // The current line is empty already: every line ends with the line
     // before cleared (as the lines' commands go to the sink, as a heading is
-    // taken, or as a line is kept) and then made the current one.
+    // taken, or as a line is kept) and then made the current one. So are the
+    // line's drops: each line's are taken at its end, or cleared as it is
+    // kept.
     // A refused line that is kept undoes its commands: none may leave early
     // unless the line is known to convert. Keeping going, a line long enough
     // to hand commands over is converted once for nothing to learn that, and
@@ -198,6 +200,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     } catch (const UntriedLine&) {
         run_.options.caption = captionBeforeLine_;
         current_->clear();
+        lineDrops_.clear();
         tryConverting(tokens);
         lineMayLeave_ = true;
         setOfferFrom(handOverBatch);
@@ -223,6 +226,7 @@ void ScriptWalker::tryConverting(const nscr::LineTokens& tokens) {
     // The conversion again starts where this one did.
     run_.options.caption = captionBeforeLine_;
     current_->commands.clear();
+    lineDrops_.clear();
 }
 
 void ScriptWalker::beforeHandingOver() const {

@@ -313,8 +313,6 @@ void markTextStatements(const nscr::LineTokens& tokens, std::vector<bool>& inTex
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
                        std::vector<bool>& textStatements, CompleteCommands* complete) {
     LineOutput output{result, complete, drops};
-    result.clear();
-    drops.clear();
     // Which statements hold Japanese text matters only for a word that is no
     // command and for half-width text: most lines have neither, and are not
     // walked for it.
