@@ -196,7 +196,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     bool conditionalLeftOut = false;
     try {
         setOfferFrom(handOverBatch);
-        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
+        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, *this);
     } catch (const UntriedLine&) {
         run_.options.caption = captionBeforeLine_;
         current_->clear();
@@ -204,7 +204,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         tryConverting(tokens);
         lineMayLeave_ = true;
         setOfferFrom(handOverBatch);
-        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
+        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, *this);
     }
     if (tokens.line().size() > CommandPool::longLineBytes) current_->longLine = true;
     if (current_->openChoices) closeChoices(commands);
@@ -222,7 +222,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
 
 void ScriptWalker::tryConverting(const nscr::LineTokens& tokens) {
     DiscardedCommands discarded;
-    convertStatements(tokens, run_, current_->commands, lineDrops_, textStatements_, &discarded);
+    convertStatements(tokens, run_, current_->commands, lineDrops_, textStatements_, discarded);
     // The conversion again starts where this one did.
     run_.options.caption = captionBeforeLine_;
     current_->commands.clear();

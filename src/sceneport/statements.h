@@ -37,9 +37,9 @@ private:
 // What the line leaves out without an error goes to `drops`: a word that is
 // no command, and half-width text inside Japanese text. Both are to be empty
 // (the walker's are at every line: emptying them here cost every line).
-// `textStatements` is room that serves every line. `complete`, when given,
-// is offered the commands as they come.
+// `textStatements` is room that serves every line. `complete` is offered the
+// commands as they come.
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, talebook::CommandList& result,
-                       LineDrops& drops, std::vector<bool>& textStatements, CompleteCommands* complete = nullptr);
+                       LineDrops& drops, std::vector<bool>& textStatements, CompleteCommands& complete);
 
 }  // namespace sceneport
