@@ -191,8 +191,7 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     // A refused line that is kept undoes its commands: none may leave early
     // unless the line is known to convert. Keeping going, a line long enough
     // to hand commands over is converted once for nothing to learn that, and
-    // then again.
-    lineMayLeave_ = !run_.options.keepGoing;
+    // then again, its commands let go to the sink as they come.
     bool conditionalLeftOut = false;
     try {
         setOfferFrom(handOverBatch);
@@ -202,9 +201,12 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
         current_->clear();
         lineDrops_.clear();
         tryConverting(tokens);
+        // The line converts, as the conversion for nothing found: this one
+        // returns, and the next line's commands wait again.
         lineMayLeave_ = true;
         setOfferFrom(handOverBatch);
         conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, *this);
+        lineMayLeave_ = false;
     }
     if (tokens.line().size() > CommandPool::longLineBytes) current_->longLine = true;
     if (current_->openChoices) closeChoices(commands);
