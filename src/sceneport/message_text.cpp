@@ -68,7 +68,9 @@ void appendText(std::string_view text, ForwardRun& run, CommandList& result) {
         }
     }
     if (blanks == text.size()) return;  // nothing, or blanks that no text keeps
-    appendTextCommand(text, run, result);
+    // Made here, not through appendTextCommand: most texts are text runs,
+    // and the call cost about a fifth of making one.
+    result.push_back(makeText(run.commands, text));
 }
 
 std::string variablePlaceholder(std::string_view token, const nscr::Aliases& aliases) {
