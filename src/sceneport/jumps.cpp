@@ -36,12 +36,14 @@ void appendConditionOperator(std::string& condition, std::string_view text) {
     }
 }
 
+bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Byte by byte: a search for any of the white space characters calls the
+// library's byte search for every byte it looks at.
 std::string_view trimWhiteSpace(std::string_view text) {
-    constexpr std::string_view whiteSpace = " \t\n\v\f\r";
-    std::size_t first = text.find_first_not_of(whiteSpace);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(whiteSpace);
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // An empty condition is none.

@@ -219,8 +219,9 @@ talebook::CommandPtr convertMovie(TokenStream& stream, ForwardRun& run) {
 namespace {
 
 talebook::CommandPtr waitCommand(ForwardRun& run, std::string_view milliseconds) {
-    auto wait = run.commands.make<talebook::TBWait>();
-    wait->attributes.set("time", talebook::secondsText(milliseconds));
+    const std::string seconds = talebook::secondsText(milliseconds);
+    auto wait = run.commands.reuse<talebook::TBWait>();
+    wait->attributes.refill().set("time", seconds);
     return wait;
 }
 

@@ -13,8 +13,10 @@ using talebook::CommandList;
 
 // A line break belongs after message text that stands last on its line, or
 // directly before the line's comment. The marks that start and end half-width
-// text are no content of the line.
-bool endsLine(const TokenStream& stream) {
+// text are no content of the line. Inline, which the compiler would not do
+// of itself: it is asked after every text run, and the call cost about as
+// much as the asking.
+[[gnu::always_inline]] inline bool endsLine(const TokenStream& stream) {
     TokenStream look = stream;
     while (look.isKind(TokenType::textMode)) look.next();
     return !look.hasNext() || look.isKind(TokenType::comment);
@@ -68,7 +70,9 @@ void appendText(std::string_view text, ForwardRun& run, CommandList& result) {
         }
     }
     if (blanks == text.size()) return;  // nothing, or blanks that no text keeps
-    appendTextCommand(text, run, result);
+    // Made here, not through appendTextCommand: most texts are text runs,
+    // and the call cost about a fifth of making one.
+    result.push_back(makeText(run.commands, text));
 }
 
 std::string variablePlaceholder(std::string_view token, const nscr::Aliases& aliases) {

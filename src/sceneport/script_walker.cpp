@@ -185,31 +185,36 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
     bodyLineOpen_ = true;
     // The current line is empty already: every line ends with the line
     // before cleared (as the lines' commands go to the sink, as a heading is
-    // taken, or as a line is kept) and then made the current one.
+    // taken, or as a line is kept) and then made the current one. So are the
+    // line's drops: each line's are taken at its end, or cleared as it is
+    // kept.
     // A refused line that is kept undoes its commands: none may leave early
     // unless the line is known to convert. Keeping going, a line long enough
     // to hand commands over is converted once for nothing to learn that, and
-    // then again.
-    lineMayLeave_ = !run_.options.keepGoing;
+    // then again, its commands let go to the sink as they come.
     bool conditionalLeftOut = false;
     try {
         setOfferFrom(handOverBatch);
-        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
+        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, *this);
     } catch (const UntriedLine&) {
         run_.options.caption = captionBeforeLine_;
         current_->clear();
+        lineDrops_.clear();
         tryConverting(tokens);
+        // The line converts, as the conversion for nothing found: this one
+        // returns, and the next line's commands wait again.
         lineMayLeave_ = true;
         setOfferFrom(handOverBatch);
-        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, this);
+        conditionalLeftOut = convertStatements(tokens, run_, commands, lineDrops_, textStatements_, *this);
+        lineMayLeave_ = false;
     }
-    current_->longLine = current_->longLine || tokens.line().size() > CommandPool::longLineBytes;
+    if (tokens.line().size() > CommandPool::longLineBytes) current_->longLine = true;
     if (current_->openChoices) closeChoices(commands);
     bodyLineOpen_ = false;
     if (conditionalLeftOut) warnConditionalCommandsLeftOut(run_.warnings, run_.options, lineNumber);
     dropped_.take(lineDrops_, lineNumber);
-    if (!current_->handedOver && current_->compact.empty() && !commands.empty() &&
-        isNav(commands.front())) {
+    // Few lines start with a choice block: that is asked first.
+    if (!commands.empty() && isNav(commands.front()) && !current_->handedOver && current_->compact.empty()) {
         if (settleHeading(static_cast<talebook::Nav&>(*commands.front()))) closeChoices(commands);
     } else {
         addPrevious();
@@ -219,10 +224,11 @@ void ScriptWalker::bodyLine(const nscr::LineTokens& tokens, std::size_t lineNumb
 
 void ScriptWalker::tryConverting(const nscr::LineTokens& tokens) {
     DiscardedCommands discarded;
-    convertStatements(tokens, run_, current_->commands, lineDrops_, textStatements_, &discarded);
+    convertStatements(tokens, run_, current_->commands, lineDrops_, textStatements_, discarded);
     // The conversion again starts where this one did.
     run_.options.caption = captionBeforeLine_;
     current_->commands.clear();
+    lineDrops_.clear();
 }
 
 void ScriptWalker::beforeHandingOver() const {

@@ -175,8 +175,9 @@ private:
     std::size_t captionsSeen_;
     bool bodyLineOpen_ = false;
     // The line's commands may go to the sink while it is converted: it is
-    // known to convert, or a refused line stops the run anyway.
-    bool lineMayLeave_ = true;
+    // known to convert, or a refused line stops the run anyway. Set for the
+    // run; only a line converted again changes it, while it is.
+    bool lineMayLeave_ = !run_.options.keepGoing;
     DroppedTally dropped_;
     LineDrops lineDrops_;
     std::vector<bool> textStatements_;

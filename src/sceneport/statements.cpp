@@ -31,7 +31,7 @@ using talebook::CommandPtr;
 // line leaves out.
 struct LineOutput {
     CommandList& commands;
-    CompleteCommands* complete;
+    CompleteCommands& complete;
     LineDrops& drops;
     // Commands after a condition were left out.
     bool conditionalLeftOut = false;
@@ -40,11 +40,11 @@ struct LineOutput {
     // After a statement: a lone command is never complete, and a lone choice
     // block's links were offered as they were read.
     void offer() {
-        if (complete && commands.size() >= complete->offerFrom()) complete->offer(commands);
+        if (commands.size() >= complete.offerFrom()) complete.offer(commands);
     }
     // After each link of a choice block, which may be the line's only command.
     void offerLink() {
-        if (complete) complete->offer(commands);
+        complete.offer(commands);
     }
 };
 
@@ -311,10 +311,8 @@ void markTextStatements(const nscr::LineTokens& tokens, std::vector<bool>& inTex
 }  // namespace
 
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, CommandList& result, LineDrops& drops,
-                       std::vector<bool>& textStatements, CompleteCommands* complete) {
+                       std::vector<bool>& textStatements, CompleteCommands& complete) {
     LineOutput output{result, complete, drops};
-    result.clear();
-    drops.clear();
     // Which statements hold Japanese text matters only for a word that is no
     // command and for half-width text: most lines have neither, and are not
     // walked for it.

@@ -31,14 +31,15 @@ private:
     std::size_t offerFrom_;
 };
 
-// One body line into its commands (`result` is emptied first). Parameters a
+// One body line into its commands, appended to `result`. Parameters a
 // handler leaves unread go on through the loop, so a word after a ":" is the
 // next statement. Returns whether commands after a condition were left out.
-// What the line leaves out without an error goes to `drops` (emptied
-// first): a word that is no command, and half-width text inside Japanese
-// text. `textStatements` is room that serves every line. `complete`, when
-// given, is offered the commands as they come.
+// What the line leaves out without an error goes to `drops`: a word that is
+// no command, and half-width text inside Japanese text. Both are to be empty
+// (the walker's are at every line: emptying them here cost every line).
+// `textStatements` is room that serves every line. `complete` is offered the
+// commands as they come.
 bool convertStatements(const nscr::LineTokens& tokens, ForwardRun& run, talebook::CommandList& result,
-                       LineDrops& drops, std::vector<bool>& textStatements, CompleteCommands* complete = nullptr);
+                       LineDrops& drops, std::vector<bool>& textStatements, CompleteCommands& complete);
 
 }  // namespace sceneport

@@ -328,6 +328,29 @@ TEST(KeepGoing, ALongLineLeavesOnlyWhenItConverts) {
     }
 }
 
+// Keeping going, a long line converted a second time lets its commands go to
+// the sink only while it is: a long line after it that is refused still
+// writes none of its own, whatever line came between them.
+TEST(KeepGoing, ALongLineAfterOneConvertedTwiceWaitsAgain) {
+    const std::string waits = "wait 1" + repeated(":wait 1", 3000);
+    const std::vector<std::string> between = {"", "bgmstop\n", "テキスト\n", "\n"};
+    const std::vector<std::string> refused = {waits + ":wait", "caption \"X\":" + waits + ":wait"};
+    for (const std::string& middle : between) {
+        for (const std::string& line : refused) {
+            const std::string before = header + waits + "\n" + middle;
+            const std::string script = before + line + "\nend";
+            const ForwardResult kept = convertScriptToDocument(keepingGoing(), nscr::toShiftJis(script));
+            ASSERT_TRUE(kept.outcome.documentWritten()) << middle << line.substr(0, 30);
+            const std::string expected = describeForward(Options{}, before) + " TBNop(" + line + ") tb_close";
+            EXPECT_TRUE(testing::describe(kept.document.commands) == expected) << middle << line.substr(0, 30);
+            std::string written;
+            common::StringSink sink(written);
+            EXPECT_TRUE(convertScript(keepingGoing(), nscr::toShiftJis(script), sink).documentWritten());
+            EXPECT_TRUE(written == kept.document.toText()) << middle << line.substr(0, 30);
+        }
+    }
+}
+
 // A caption heads the choice blocks after it: not the one before it on its
 // line, however many choices that block has.
 TEST(Captions, ACaptionAfterAChoiceBlockOnItsLineHeadsOnlyLaterBlocks) {
