@@ -173,6 +173,11 @@ public:
     // For a writer's bound: the values of the listed names present, end to
     // end (in the order first set, not the written order).
     std::string_view listedValues() const { return values_.view(); }
+    // The storage of the listed values may be read this many bytes past
+    // their end (what these bytes hold is left unsaid), so that a writer may
+    // look at them, and copy each, a block at a time. Where no value is held
+    // there may be no storage at all.
+    static constexpr std::size_t readableBytesPast = 16;
     // The names that are not listed, as first set; null when there are none.
     const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
 
@@ -213,7 +218,9 @@ private:
 
     // Bytes end to end. A value is appended by an inline copy, where a
     // string's append would call the library's copy for each: commands are
-    // given their values a few bytes at a time, for almost every line.
+    // given their values a few bytes at a time, for almost every line. The
+    // storage holds readableBytesPast bytes more than its capacity, set once
+    // it is made, so that reading them is reading bytes that were written.
     class Values {
     public:
         Values() = default;

@@ -8,6 +8,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talebook {
 namespace {
 
@@ -313,6 +317,53 @@ static_assert(std::ranges::all_of(attributeStarts, [](std::string_view start) { 
 static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
               "a listed name's bound holds its padded start and the closing quote");
 
+// Whether the attributes' listed values may hold a byte that
+// attributeBytes marks; looked at a block at a time, which their storage
+// allows (Attributes::readableBytesPast).
+bool listedValuesMayNeedEscaping(const Attributes& attributes) {
+    const std::string_view values = attributes.listedValues();
+#if defined(__SSE2__)
+    // Sixteen bytes at once, a few instructions for a block where a look at
+    // each byte would be a few for each byte: a command's values are a few
+    // dozen bytes. TAB, LF and CR are taken for marked ones too (they are
+    // then written by the escaping copy, which keeps them), so that one test
+    // finds the controls: every byte up to 0x1F. Two bits set each map a pair
+    // of marked bytes to one: '"' and '&' (0x22, 0x26) to '&', '<' and '>'
+    // (0x3C, 0x3E) to '>'.
+    static_assert(Attributes::readableBytesPast >= 16, "a block from any value on may be read");
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i bit2 = _mm_set1_epi8(0x04);
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i bit1 = _mm_set1_epi8(0x02);
+    const __m128i greaterThan = _mm_set1_epi8('>');
+    const __m128i nonCharacterLead = _mm_set1_epi8(static_cast<char>(0xEF));
+    for (std::size_t i = 0; i < values.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+        const __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(block, bit2), ampersand),
+                                            _mm_cmpeq_epi8(_mm_or_si128(block, bit1), greaterThan));
+        const __m128i marked = _mm_or_si128(_mm_or_si128(control, markup), _mm_cmpeq_epi8(block, nonCharacterLead));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(marked));
+        // Bytes past the values' end are not theirs.
+        if (values.size() - i < 16) found &= (1u << (values.size() - i)) - 1;
+        if (found != 0) return true;
+    }
+    return false;
+#else
+    return nextSpecial(values, 0, attributeBytes) != values.size();
+#endif
+}
+
+// A listed value that needs no escaping, a block of sixteen bytes at a time,
+// the last of which may pass its end: its storage may be read, and the
+// written room (mostCommandAttributeBytes) written, that far.
+char* putPlainValue(char* at, std::string_view value) {
+    static_assert(Attributes::readableBytesPast >= 16 && mostBlockOverrunBytes >= 16,
+                  "a block from any value on may be read and written");
+    for (std::size_t i = 0; i < value.size(); i += 16) std::memcpy(at + i, value.data() + i, 16);
+    return at + value.size();
+}
+
 // putCommandAttributes, here to be inlined into it and into the writer of
 // elements with text, which then keeps the pointer in a register and makes
 // no call for its attributes.
@@ -320,12 +371,11 @@ static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
     // The listed values lie end to end: one look over all of them finds
     // whether any needs escaping, which almost none does, so that each is
     // then copied as it is.
-    const std::string_view values = attributes.listedValues();
-    const bool plain = nextSpecial(values, 0, attributeBytes) == values.size();
+    const bool plain = !listedValuesMayNeedEscaping(attributes);
     attributes.forEachListed([&at, plain](std::size_t rank, std::string_view value) {
         std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
         at += paddedStarts[rank].size;
-        at = plain ? putBytes(at, value) : putEscaped(at, value, attributeBytes);
+        at = plain ? putPlainValue(at, value) : putEscaped(at, value, attributeBytes);
         *at++ = '"';
     });
     if (const common::OrderedMap* others = attributes.others()) {

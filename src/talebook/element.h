@@ -78,12 +78,15 @@ char* putEscapedRun(char* at, std::string_view text);
 // " name=\"" (at most sixteen bytes for a listed one, as written at a
 // pointer) and the closing quote around the escaped value. The bound counts
 // every listed name, present or not, which is a constant: counting those
-// present would cost more than the room it saves.
+// present would cost more than the room it saves. Values that need no
+// escaping are copied a block at a time, whose last may write past the
+// value's end by up to mostBlockOverrunBytes, which the bound holds too.
 inline constexpr std::size_t mostListedFramingBytes = 17;
+inline constexpr std::size_t mostBlockOverrunBytes = 16;
 std::size_t mostOtherAttributeBytes(const common::OrderedMap& others);
 inline std::size_t mostCommandAttributeBytes(const Attributes& attributes) {
-    const std::size_t listed =
-        listedAttributeNames.size() * mostListedFramingBytes + mostEscapedBytes(attributes.listedValues().size());
+    const std::size_t listed = listedAttributeNames.size() * mostListedFramingBytes + mostBlockOverrunBytes +
+                               mostEscapedBytes(attributes.listedValues().size());
     const common::OrderedMap* others = attributes.others();
     return others ? listed + mostOtherAttributeBytes(*others) : listed;
 }

@@ -205,11 +205,61 @@ TEST(Element, CommandAttributesOfEveryLength) {
     }
 }
 
+// The listed values are looked at for bytes to escape a block at a time,
+// over all of them at once: a marked byte is found at every place of values
+// of lengths on both sides of a block, in the first value set or a later
+// one; and bytes a longer value left in the storage past the values' end
+// count for nothing, in the look or in what is written.
+TEST(Element, CommandAttributesFindAMarkedByteAtEveryPlace) {
+    const TextCase specials[] = {
+        {"&", "&amp;"},
+        {"\"", "&quot;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\x1F", replacement},
+        {"\xEF\xBF\xBF", replacement},
+        {"'", "'"},
+        {"\t", "\t"},
+        {"\xEF\xBC\x9E", "\xEF\xBC\x9E"},  // led by 0xEF, but allowed
+    };
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const auto& special : specials) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string input = plain.substr(0, at) + special.input + plain.substr(at);
+            const std::string expected = plain.substr(0, at) + special.expected + plain.substr(at);
+            const struct {
+                Attributes attributes;
+                std::string written;
+            } cases[] = {
+                {{{"src", input}}, " src=\"" + expected + "\""},
+                {{{"id", "7"}, {"src", input}}, " src=\"" + expected + "\" id=\"7\""},
+                {{{"src", plain.substr(at)}, {"id", input}},
+                 " src=\"" + plain.substr(at) + "\" id=\"" + expected + "\""},
+            };
+            for (const auto& c : cases) {
+                DocumentText out;
+                appendCommandAttributes(out, c.attributes);
+                EXPECT_EQ(out.view(), c.written) << special.input << " at " << at;
+            }
+        }
+    }
+    Attributes reused;
+    for (std::size_t length = 0; length <= plain.size(); ++length) {
+        reused.set("text", std::string(64, '&'));
+        reused.clear();
+        reused.refill().set("src", plain.substr(0, length));
+        DocumentText out;
+        appendCommandAttributes(out, reused);
+        EXPECT_EQ(out.view(), " src=\"" + plain.substr(0, length) + "\"") << "length " << length;
+    }
+}
+
 // An element of attributes is written whole whether its bound lets it be
 // written at a pointer or not: values of lengths on both sides of that bound,
 // plain or to be escaped, after a line start or none.
 TEST(Element, AttributeElementOnEitherSideOfTheWrittenAtAPointerBound) {
-    const std::size_t plainLimit = (mostLineBytes - 5 - 3 - 4 - 16 * mostListedFramingBytes) / 6;
+    const std::size_t plainLimit =
+        (mostLineBytes - 5 - 3 - 4 - 16 * mostListedFramingBytes - mostBlockOverrunBytes) / 6;
     for (std::size_t length = plainLimit - 3; length <= plainLimit + 3; ++length) {
         for (const std::string_view lineStart : {std::string_view("\r\n\t\t\t"), std::string_view()}) {
             const struct {
