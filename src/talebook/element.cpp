@@ -140,6 +140,28 @@ bool isNonCharacterAt(std::string_view text, std::size_t i) {
            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
 }
 
+#if defined(__SSE2__)
+// A bit for each byte of the block of sixteen that the form's table may mark,
+// found a few instructions for the block where a look at each byte would be
+// a few for each byte. Every byte up to 0x1F is taken for one, so that one
+// test finds the controls: TAB, LF and CR among them, which the table does
+// not mark and the form then keeps. Setting a bit maps a pair of bytes to
+// one: '"' and '&' (0x22, 0x26) to '&', '<' and '>' (0x3C, 0x3E) to '>'.
+// Inline where the table is known, whose entries it reads then fold.
+inline unsigned markedBytes(__m128i block, const SpecialBytes& special) {
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+    const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
+    const __m128i ampersand = special['"'] ? _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x04)), _mm_set1_epi8('&'))
+                                           : _mm_cmpeq_epi8(block, _mm_set1_epi8('&'));
+    __m128i marked = _mm_or_si128(_mm_or_si128(control, angle),
+                                  _mm_or_si128(ampersand, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xEF)))));
+    if (special['\'']) marked = _mm_or_si128(marked, _mm_cmpeq_epi8(block, _mm_set1_epi8('\'')));
+    return static_cast<unsigned>(_mm_movemask_epi8(marked));
+}
+
+inline __m128i loadBlock(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+#endif
+
 // The first byte at or after `from` that the form must look at, or the
 // text's size. Almost every byte of a text needs nothing: eight bytes are
 // tested at once, with one branch for the eight.
@@ -216,7 +238,92 @@ char* putEscapedFrom(char* at, std::string_view text, std::size_t start, const S
     return putBytes(at, text.substr(start));
 }
 
-char* putEscaped(char* at, std::string_view text, const SpecialBytes& special) {
+#if defined(__SSE2__)
+// putEscaped for a text of a block or more: a block of sixteen bytes at a
+// time is looked at and copied whole, which it is written as unless
+// something in it is marked; the bytes after the last whole block are
+// looked at in the block that ends the text. The form's table is a template
+// argument, so that markedBytes folds its entries.
+template <const SpecialBytes& special>
+char* putEscapedBlocks(char* at, std::string_view text) {
+    const char* const bytes = text.data();
+    std::size_t i = 0;
+    while (i + 16 <= text.size()) {
+        const __m128i block = loadBlock(bytes + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+        const unsigned marked = markedBytes(block, special);
+        if (marked == 0) {
+            at += 16;
+            i += 16;
+            continue;
+        }
+        const auto plain = static_cast<std::size_t>(std::countr_zero(marked));
+        at += plain;
+        i += plain;
+        const Replacement replacement =
+            special[static_cast<unsigned char>(bytes[i])] ? replacementAt(text, i) : Replacement{{}, 1};
+        if (replacement.text.empty()) {
+            *at++ = bytes[i++];
+        } else {
+            at = putBytes(at, replacement.text);
+            i += replacement.length;
+        }
+    }
+    const std::size_t left = text.size() - i;
+    if (left == 0) return at;
+    if ((markedBytes(loadBlock(bytes + text.size() - 16), special) >> (16 - left)) == 0)
+        return putBytes(at, text.substr(i));
+    return putEscapedFrom(at, text, i, special);
+}
+#endif
+
+#if defined(__SSE2__)
+// putEscaped for a text shorter than a block: its bytes are loaded as
+// putBytes copies them (two pieces that overlap, or three single bytes),
+// looked at together in one block, and stored from where they were loaded
+// unless one of them is marked.
+template <const SpecialBytes& special>
+char* putEscapedShort(char* at, std::string_view text) {
+    const char* const from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        const __m128i block = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+        if (markedBytes(block, special) != 0) return putEscapedFrom(at, text, 0, special);
+        std::memcpy(at, &head, 8);
+        std::memcpy(at + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        const __m128i block = _mm_set_epi32(0, 0, static_cast<int>(tail), static_cast<int>(head));
+        // The lanes past the eight bytes hold zeros, which count as controls.
+        if ((markedBytes(block, special) & 0xFF) != 0) return putEscapedFrom(at, text, 0, special);
+        std::memcpy(at, &head, 4);
+        std::memcpy(at + size - 4, &tail, 4);
+    } else if (size > 0) {
+        const char first = from[0];
+        const char middle = from[size / 2];
+        const char last = from[size - 1];
+        const __m128i block = _mm_setr_epi8(first, middle, last, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        if ((markedBytes(block, special) & 0x7) != 0) return putEscapedFrom(at, text, 0, special);
+        at[0] = first;
+        at[size / 2] = middle;
+        at[size - 1] = last;
+    }
+    return at + size;
+}
+#endif
+
+template <const SpecialBytes& special>
+char* putEscaped(char* at, std::string_view text) {
+#if defined(__SSE2__)
+    return text.size() < 16 ? putEscapedShort<special>(at, text) : putEscapedBlocks<special>(at, text);
+#else
     // A short text (a ruby's reading, a link's text) is copied a byte at a
     // time as it is tested, which costs less than finding its end first.
     if (text.size() < 16) {
@@ -228,6 +335,7 @@ char* putEscaped(char* at, std::string_view text, const SpecialBytes& special) {
         return at + text.size();
     }
     return putEscapedFrom(at, text, 0, special);
+#endif
 }
 
 }  // namespace
@@ -319,36 +427,19 @@ static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
 
 // Whether the attributes' listed values may hold a byte that
 // attributeBytes marks; looked at a block at a time, which their storage
-// allows (Attributes::readableBytesPast).
-bool listedValuesMayNeedEscaping(const Attributes& attributes) {
+// allows (Attributes::readableBytesPast). Inline in putAttributes, which is
+// inlined where it is called, as this is with it.
+[[gnu::always_inline]] inline bool listedValuesMayNeedEscaping(const Attributes& attributes) {
     const std::string_view values = attributes.listedValues();
 #if defined(__SSE2__)
-    // Sixteen bytes at once, a few instructions for a block where a look at
-    // each byte would be a few for each byte: a command's values are a few
-    // dozen bytes. TAB, LF and CR are taken for marked ones too (they are
-    // then written by the escaping copy, which keeps them), so that one test
-    // finds the controls: every byte up to 0x1F. Two bits set each map a pair
-    // of marked bytes to one: '"' and '&' (0x22, 0x26) to '&', '<' and '>'
-    // (0x3C, 0x3E) to '>'.
     static_assert(Attributes::readableBytesPast >= 16, "a block from any value on may be read");
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    const __m128i bit2 = _mm_set1_epi8(0x04);
-    const __m128i ampersand = _mm_set1_epi8('&');
-    const __m128i bit1 = _mm_set1_epi8(0x02);
-    const __m128i greaterThan = _mm_set1_epi8('>');
-    const __m128i nonCharacterLead = _mm_set1_epi8(static_cast<char>(0xEF));
-    for (std::size_t i = 0; i < values.size(); i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + i));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
-        const __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(block, bit2), ampersand),
-                                            _mm_cmpeq_epi8(_mm_or_si128(block, bit1), greaterThan));
-        const __m128i marked = _mm_or_si128(_mm_or_si128(control, markup), _mm_cmpeq_epi8(block, nonCharacterLead));
-        auto found = static_cast<unsigned>(_mm_movemask_epi8(marked));
-        // Bytes past the values' end are not theirs.
-        if (values.size() - i < 16) found &= (1u << (values.size() - i)) - 1;
-        if (found != 0) return true;
-    }
-    return false;
+    if (values.empty()) return false;
+    const char* at = values.data();
+    std::size_t left = values.size();
+    for (; left > 16; at += 16, left -= 16)
+        if (markedBytes(loadBlock(at), attributeBytes) != 0) return true;
+    // The bytes of the last block past the values' end are not theirs.
+    return (markedBytes(loadBlock(at), attributeBytes) & ((1u << left) - 1)) != 0;
 #else
     return nextSpecial(values, 0, attributeBytes) != values.size();
 #endif
@@ -375,7 +466,7 @@ char* putPlainValue(char* at, std::string_view value) {
     attributes.forEachListed([&at, plain](std::size_t rank, std::string_view value) {
         std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
         at += paddedStarts[rank].size;
-        at = plain ? putPlainValue(at, value) : putEscaped(at, value, attributeBytes);
+        at = plain ? putPlainValue(at, value) : putEscaped<attributeBytes>(at, value);
         *at++ = '"';
     });
     if (const common::OrderedMap* others = attributes.others()) {
@@ -383,7 +474,7 @@ char* putPlainValue(char* at, std::string_view value) {
             *at++ = ' ';
             at = putBytes(at, name);
             at = putBytes(at, "=\"");
-            at = putEscaped(at, value, attributeBytes);
+            at = putEscaped<attributeBytes>(at, value);
             *at++ = '"';
         }
     }
@@ -392,9 +483,9 @@ char* putPlainValue(char* at, std::string_view value) {
 
 }  // namespace
 
-char* putEscapedText(char* at, std::string_view text) { return putEscaped(at, text, textNodeBytes); }
+char* putEscapedText(char* at, std::string_view text) { return putEscaped<textNodeBytes>(at, text); }
 
-char* putEscapedRun(char* at, std::string_view text) { return putEscaped(at, text, runBytes); }
+char* putEscapedRun(char* at, std::string_view text) { return putEscaped<runBytes>(at, text); }
 
 char* putCommandAttributes(char* at, const Attributes& attributes) { return putAttributes(at, attributes); }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "talebook/element.h"
 
@@ -93,6 +94,41 @@ TEST(Element, EscapeFindsCharactersAtEveryPlaceOfALongText) {
             std::string out;
             appendEscapedText(out, input);
             EXPECT_EQ(out, expected) << special.input << " at " << at;
+        }
+    }
+}
+
+// Written at a pointer, a text is looked at a block of bytes at a time, a
+// short one in pieces that overlap: every length up to past two blocks,
+// with a byte to look at in every place, comes out as the appending forms
+// write it, for text nodes and for runs alike.
+TEST(Element, EscapeAtAPointerAsAppendedForEveryLengthAndPlace) {
+    const std::string specials[] = {"&", "<", ">", "\"", "'", "\x01", "\x1F", "\t", "\n", "\r",
+                                    "\xEF\xBF\xBE", "\xEF\xBC\x81", "\xEF\xBF", "\xEF", "#", "$", "="};
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+    const struct {
+        const char* form;
+        char* (*put)(char*, std::string_view);
+        void (*append)(DocumentText&, std::string_view);
+    } forms[] = {
+        {"text", putEscapedText, appendEscapedText},
+        {"run", putEscapedRun, appendEscapedRun},
+    };
+    for (const auto& form : forms) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::vector<std::string> inputs = {plain.substr(0, length)};
+            for (const auto& special : specials)
+                for (std::size_t at = 0; at <= length; ++at)
+                    inputs.push_back(plain.substr(0, at) + special + plain.substr(at, length - at));
+            for (const auto& input : inputs) {
+                DocumentText appended;
+                appended += "<";
+                form.append(appended, input);
+                DocumentText put;
+                put += "<";
+                put.endAt(form.put(put.room(mostEscapedBytes(input.size())), input));
+                EXPECT_EQ(put.view(), appended.view()) << form.form << " " << input;
+            }
         }
     }
 }
