@@ -427,9 +427,8 @@ static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
 
 // Whether the attributes' listed values may hold a byte that
 // attributeBytes marks; looked at a block at a time, which their storage
-// allows (Attributes::readableBytesPast). Inline in putAttributes, which is
-// inlined where it is called, as this is with it.
-[[gnu::always_inline]] inline bool listedValuesMayNeedEscaping(const Attributes& attributes) {
+// allows (Attributes::readableBytesPast).
+bool listedValuesMayNeedEscaping(const Attributes& attributes) {
     const std::string_view values = attributes.listedValues();
 #if defined(__SSE2__)
     static_assert(Attributes::readableBytesPast >= 16, "a block from any value on may be read");
@@ -455,10 +454,13 @@ char* putPlainValue(char* at, std::string_view value) {
     return at + value.size();
 }
 
-// putCommandAttributes, here to be inlined into it and into the writer of
-// elements with text, which then keeps the pointer in a register and makes
-// no call for its attributes.
-[[gnu::always_inline]] inline char* putAttributes(char* at, const Attributes& attributes) {
+}  // namespace
+
+char* putEscapedText(char* at, std::string_view text) { return putEscaped<textNodeBytes>(at, text); }
+
+char* putEscapedRun(char* at, std::string_view text) { return putEscaped<runBytes>(at, text); }
+
+char* putCommandAttributes(char* at, const Attributes& attributes) {
     // The listed values lie end to end: one look over all of them finds
     // whether any needs escaping, which almost none does, so that each is
     // then copied as it is.
@@ -481,13 +483,6 @@ char* putPlainValue(char* at, std::string_view value) {
     return at;
 }
 
-}  // namespace
-
-char* putEscapedText(char* at, std::string_view text) { return putEscaped<textNodeBytes>(at, text); }
-
-char* putEscapedRun(char* at, std::string_view text) { return putEscaped<runBytes>(at, text); }
-
-char* putCommandAttributes(char* at, const Attributes& attributes) { return putAttributes(at, attributes); }
 
 void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -522,28 +517,8 @@ void appendCommandAttributes(DocumentText& out, const Attributes& attributes) {
     }
 }
 
-void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
-                           const Attributes* attributes, std::string_view text) {
-    // "<" and " />", or ">", "</" and ">" around the text.
-    const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
-                             (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
-    if (most <= mostLineBytes) {
-        char* at = putBytes(out.room(most), lineStart);
-        *at++ = '<';
-        at = putBytes(at, name);
-        if (attributes) at = putAttributes(at, *attributes);
-        if (text.empty()) {
-            at = putBytes(at, " />");
-        } else {
-            *at++ = '>';
-            at = putEscapedText(at, text);
-            at = putBytes(at, "</");
-            at = putBytes(at, name);
-            *at++ = '>';
-        }
-        out.endAt(at);
-        return;
-    }
+void appendLongElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
+                               const Attributes* attributes, std::string_view text) {
     out += lineStart;
     out += '<';
     out += name;
