@@ -404,8 +404,9 @@ void appendAttributeValue(Out& out, std::string_view value) {
 
 // An attribute's start padded to a fixed size, so that it is written by one
 // copy of that size: its room holds the padding, which what follows
-// overwrites.
-struct PaddedStart {
+// overwrites. Aligned to a power of two, so that one is found by a shift of
+// its rank.
+struct alignas(32) PaddedStart {
     std::array<char, 16> bytes;
     std::size_t size;
 };
@@ -425,33 +426,42 @@ static_assert(std::ranges::all_of(attributeStarts, [](std::string_view start) { 
 static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
               "a listed name's bound holds its padded start and the closing quote");
 
-// Whether the attributes' listed values may hold a byte that
+// Whether the attributes' listed values are some bytes, none of which
 // attributeBytes marks; looked at a block at a time, which their storage
 // allows (Attributes::readableBytesPast).
-bool listedValuesMayNeedEscaping(const Attributes& attributes) {
+bool listedValuesArePlain(const Attributes& attributes) {
     const std::string_view values = attributes.listedValues();
+    if (values.empty()) return false;
 #if defined(__SSE2__)
     static_assert(Attributes::readableBytesPast >= 16, "a block from any value on may be read");
-    if (values.empty()) return false;
     const char* at = values.data();
     std::size_t left = values.size();
     for (; left > 16; at += 16, left -= 16)
-        if (markedBytes(loadBlock(at), attributeBytes) != 0) return true;
+        if (markedBytes(loadBlock(at), attributeBytes) != 0) return false;
     // The bytes of the last block past the values' end are not theirs.
-    return (markedBytes(loadBlock(at), attributeBytes) & ((1u << left) - 1)) != 0;
+    return (markedBytes(loadBlock(at), attributeBytes) & ((1u << left) - 1)) == 0;
 #else
-    return nextSpecial(values, 0, attributeBytes) != values.size();
+    return nextSpecial(values, 0, attributeBytes) == values.size();
 #endif
 }
 
-// A listed value that needs no escaping, a block of sixteen bytes at a time,
-// the last of which may pass its end: its storage may be read, and the
-// written room (mostCommandAttributeBytes) written, that far.
+// A listed value that needs no escaping, of attributes whose values are
+// some bytes (so that they have storage), a block of sixteen bytes at a
+// time, the last of which may pass its end: its storage may be read, and
+// the written room (mostCommandAttributeBytes) written, that far. The first
+// block is copied whatever the value's size: values are mostly shorter.
 char* putPlainValue(char* at, std::string_view value) {
     static_assert(Attributes::readableBytesPast >= 16 && mostBlockOverrunBytes >= 16,
                   "a block from any value on may be read and written");
-    for (std::size_t i = 0; i < value.size(); i += 16) std::memcpy(at + i, value.data() + i, 16);
+    std::memcpy(at, value.data(), 16);
+    for (std::size_t i = 16; i < value.size(); i += 16) std::memcpy(at + i, value.data() + i, 16);
     return at + value.size();
+}
+
+// " name=\"" of the listed name of that rank.
+char* putAttributeStart(char* at, std::size_t rank) {
+    std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
+    return at + paddedStarts[rank].size;
 }
 
 }  // namespace
@@ -464,13 +474,17 @@ char* putCommandAttributes(char* at, const Attributes& attributes) {
     // The listed values lie end to end: one look over all of them finds
     // whether any needs escaping, which almost none does, so that each is
     // then copied as it is.
-    const bool plain = !listedValuesMayNeedEscaping(attributes);
-    attributes.forEachListed([&at, plain](std::size_t rank, std::string_view value) {
-        std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
-        at += paddedStarts[rank].size;
-        at = plain ? putPlainValue(at, value) : putEscaped<attributeBytes>(at, value);
-        *at++ = '"';
-    });
+    if (listedValuesArePlain(attributes)) {
+        attributes.forEachListed([&at](std::size_t rank, std::string_view value) {
+            at = putPlainValue(putAttributeStart(at, rank), value);
+            *at++ = '"';
+        });
+    } else {
+        attributes.forEachListed([&at](std::size_t rank, std::string_view value) {
+            at = putEscaped<attributeBytes>(putAttributeStart(at, rank), value);
+            *at++ = '"';
+        });
+    }
     if (const common::OrderedMap* others = attributes.others()) {
         for (const auto& [name, value] : *others) {
             *at++ = ' ';
