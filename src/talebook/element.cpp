@@ -243,9 +243,11 @@ char* putEscapedFrom(char* at, std::string_view text, std::size_t start, const S
 // time is looked at and copied whole, which it is written as unless
 // something in it is marked; the bytes after the last whole block are
 // looked at in the block that ends the text. The form's table is a template
-// argument, so that markedBytes folds its entries.
+// argument, so that markedBytes folds its entries. Out of line, so that the
+// path of short texts, the most taken, saves none of the registers this
+// loop takes.
 template <const SpecialBytes& special>
-char* putEscapedBlocks(char* at, std::string_view text) {
+[[gnu::noinline]] char* putEscapedBlocks(char* at, std::string_view text) {
     const char* const bytes = text.data();
     std::size_t i = 0;
     while (i + 16 <= text.size()) {
