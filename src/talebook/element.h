@@ -46,7 +46,6 @@ void appendDecodedValue(std::string& out, std::string_view value);
 void appendCommandAttributes(DocumentText& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
 
-
 // Writing at a pointer. A command's line is mostly short pieces, written at
 // a pointer into room made in the document's text for a bound of the line's
 // bytes. A line whose bound passes this many bytes (a long text, mostly) is
