@@ -92,7 +92,9 @@ public:
 private:
     static constexpr std::size_t flushBytes = std::size_t{1} << 18;
 
-    void flush();
+    // Out of line: a flush is seldom, and inlined into the loops that write
+    // commands it would take registers each of them saves and restores.
+    [[gnu::noinline]] void flush();
     // Makes room for `bytes` more at once when they are many (more than a
     // flush's worth); the writer tells of the long commands.
     void makeRoom(std::size_t bytes) override;

@@ -7,6 +7,7 @@
 namespace talebook {
 
 static_assert(notListed <= 32, "a bit of filled_ for each listed name");
+static_assert(notListed <= 256, "a place fits its byte");
 
 Attributes::Attributes(const Attributes& other)
     : values_(other.values_),
@@ -56,7 +57,7 @@ void Attributes::Values::appendGrown(std::string_view bytes) {
 void Attributes::Values::rebuild(std::size_t at, std::size_t count, std::string_view bytes, std::size_t capacity) {
     const std::size_t size = size_ - count + bytes.size();
     capacity = std::max(capacity, size);
-    auto rebuilt = std::make_unique_for_overwrite<char[]>(capacity);
+    auto rebuilt = std::make_unique<char[]>(capacity + readableBytesPast);
     char* const start = rebuilt.get();
     if (at != 0) std::memcpy(start, bytes_.get(), at);
     if (!bytes.empty()) std::memcpy(start + at, bytes.data(), bytes.size());
@@ -79,10 +80,9 @@ std::optional<std::string_view> Attributes::findOther(std::string_view name) con
 
 Attributes::Filler::State Attributes::Filler::setThroughOwner(Attributes& owner, State state, std::string_view name,
                                                               std::string_view value) {
-    owner.places_ = state.places;
     owner.filled_ = state.filled;
     owner.set(name, value);
-    return State{owner.places_, owner.filled_, static_cast<std::uint32_t>(owner.filledCount())};
+    return State{owner.filled_, static_cast<std::uint32_t>(owner.filledCount())};
 }
 
 Attributes::Entry Attributes::Iterator::operator*() const {

@@ -173,6 +173,11 @@ public:
     // For a writer's bound: the values of the listed names present, end to
     // end (in the order first set, not the written order).
     std::string_view listedValues() const { return values_.view(); }
+    // The storage of the listed values may be read this many bytes past
+    // their end (what these bytes hold is left unsaid), so that a writer may
+    // look at them, and copy each, a block at a time. Where no value is held
+    // there may be no storage at all.
+    static constexpr std::size_t readableBytesPast = 16;
     // The names that are not listed, as first set; null when there are none.
     const common::OrderedMap* others() const { return others_ && !others_->empty() ? others_.get() : nullptr; }
 
@@ -183,7 +188,7 @@ private:
     static constexpr std::uint32_t bitOf(std::size_t rank) { return std::uint32_t{1} << rank; }
     std::size_t filledCount() const { return detail::bitCount(filled_); }
     // The place of a present listed name's value among the values held.
-    std::size_t placeOf(std::size_t rank) const { return (places_ >> (4 * rank)) & 0xF; }
+    std::size_t placeOf(std::size_t rank) const { return places_[rank]; }
     std::string_view valueAt(std::size_t place) const {
         const std::size_t begin = bounds_[place];
         return {values_.data() + begin, bounds_[place + 1] - begin};
@@ -194,9 +199,7 @@ private:
         if ((filled_ & bitOf(rank)) == 0 && value.size() <= mostBytes - values_.size()) {
             const std::size_t place = filledCount();
             bounds_[place + 1] = static_cast<std::uint32_t>(values_.size() + value.size());
-            // The place's bits are cleared first: they may hold the place the
-            // name had before a clear or a move.
-            places_ = (places_ & ~(std::uint64_t{0xF} << (4 * rank))) | (std::uint64_t{place} << (4 * rank));
+            places_[rank] = static_cast<std::uint8_t>(place);
             filled_ |= bitOf(rank);
             values_.append(value);
             return;
@@ -213,7 +216,9 @@ private:
 
     // Bytes end to end. A value is appended by an inline copy, where a
     // string's append would call the library's copy for each: commands are
-    // given their values a few bytes at a time, for almost every line.
+    // given their values a few bytes at a time, for almost every line. The
+    // storage holds readableBytesPast bytes more than its capacity, set once
+    // it is made, so that reading them is reading bytes that were written.
     class Values {
     public:
         Values() = default;
@@ -280,9 +285,10 @@ private:
     // first value's as well (bounds_[0] is 0, and never set); only the first
     // filledCount() + 1 are meaningful.
     std::array<std::uint32_t, notListed + 1> bounds_{};
-    // Four bits for each rank: the place of its value among the values held,
-    // meaningful where its bit of filled_ is set.
-    std::uint64_t places_ = 0;
+    // For each rank, the place of its value among the values held,
+    // meaningful where its bit of filled_ is set: a byte each, so that a
+    // writer finds a place by one load.
+    std::array<std::uint8_t, notListed> places_{};
     // Bit r set: the listed name of rank r is present.
     std::uint32_t filled_ = 0;
     std::unique_ptr<common::OrderedMap> others_;
@@ -319,10 +325,11 @@ private:
 };
 
 // Sets attributes emptied for it, each set() as Attributes::set() would. The
-// places of the listed names it sets are kept here, where the compiler keeps
-// them at hand, and stored in the attributes when the filler goes: setting
-// one is then an append and a store, not also a read back of them after it.
-// Until the filler goes the attributes are not to be read.
+// names present and their count are kept here, where the compiler keeps them
+// at hand, and stored in the attributes when the filler goes: setting a
+// listed name is then an append and two stores (its place and its bound),
+// not also a read back of them after it. Until the filler goes the
+// attributes are not to be read.
 class Attributes::Filler {
 public:
     explicit Filler(Attributes& owner) : owner_(owner) { owner_.clear(); }
@@ -337,9 +344,7 @@ public:
             value.size() <= mostBytes - owner_.values_.size()) {
             owner_.values_.append(value);
             owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
-            // No place is set yet where this one goes: the places start at
-            // none, and each name comes here once.
-            state_.places |= std::uint64_t{state_.count} << (4 * rank);
+            owner_.places_[rank] = static_cast<std::uint8_t>(state_.count);
             state_.filled |= bitOf(rank);
             ++state_.count;
             return;
@@ -354,7 +359,7 @@ public:
             owner_.values_.append(first);
             owner_.values_.append(second);
             owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
-            state_.places |= std::uint64_t{state_.count} << (4 * rank);
+            owner_.places_[rank] = static_cast<std::uint8_t>(state_.count);
             state_.filled |= bitOf(rank);
             ++state_.count;
             return;
@@ -367,7 +372,6 @@ public:
 private:
     // What the attributes are to hold of the names set.
     struct State {
-        std::uint64_t places = 0;
         std::uint32_t filled = 0;
         std::uint32_t count = 0;
     };
@@ -375,10 +379,7 @@ private:
     // the state after. Static, taking the state by value, so that the
     // filler's own stays at hand.
     static State setThroughOwner(Attributes& owner, State state, std::string_view name, std::string_view value);
-    void store() noexcept {
-        owner_.places_ = state_.places;
-        owner_.filled_ = state_.filled;
-    }
+    void store() noexcept { owner_.filled_ = state_.filled; }
 
     Attributes& owner_;
     State state_;

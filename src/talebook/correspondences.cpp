@@ -32,18 +32,28 @@ std::string secondsText(std::string_view milliseconds) {
     // Whole milliseconds are written exactly with their decimals: a float
     // quotient would lose the last digit from about 16384 seconds on.
     const std::int64_t n = common::toInt32(milliseconds);
-    const std::int64_t magnitude = n < 0 ? -n : n;
-    std::string text = n < 0 ? "-" : "";
-    text += std::to_string(magnitude / 1000);
-    const auto fraction = static_cast<int>(magnitude % 1000);
-    if (fraction == 0) return text;
-    // Three decimals without their trailing zeros.
-    const char digits[3] = {static_cast<char>('0' + fraction / 100), static_cast<char>('0' + fraction / 10 % 10),
-                            static_cast<char>('0' + fraction % 10)};
-    const std::size_t kept = digits[2] != '0' ? 3 : digits[1] != '0' ? 2 : 1;
-    text += '.';
-    text.append(digits, kept);
-    return text;
+    std::uint64_t whole = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    std::uint64_t fraction = whole % 1000;
+    whole /= 1000;
+    // Written from the end into a buffer and made a string once: a value
+    // is mostly a digit or two, for which building the string a part at a
+    // time costs more than the digits. "-2147483.648" is the longest.
+    char text[16];
+    char* const end = text + sizeof text;
+    char* start = end;
+    if (fraction != 0) {
+        // Three decimals without their trailing zeros.
+        int decimals = 3;
+        for (; fraction % 10 == 0; fraction /= 10) --decimals;
+        for (; decimals > 0; --decimals, fraction /= 10) *--start = static_cast<char>('0' + fraction % 10);
+        *--start = '.';
+    }
+    do {
+        *--start = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (n < 0) *--start = '-';
+    return std::string(start, end);
 }
 
 // The digits are worked on as text so that a value such as "0.3" gives

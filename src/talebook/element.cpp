@@ -8,6 +8,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talebook {
 namespace {
 
@@ -136,6 +140,28 @@ bool isNonCharacterAt(std::string_view text, std::size_t i) {
            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
 }
 
+#if defined(__SSE2__)
+// A bit for each byte of the block of sixteen that the form's table may mark,
+// found a few instructions for the block where a look at each byte would be
+// a few for each byte. Every byte up to 0x1F is taken for one, so that one
+// test finds the controls: TAB, LF and CR among them, which the table does
+// not mark and the form then keeps. Setting a bit maps a pair of bytes to
+// one: '"' and '&' (0x22, 0x26) to '&', '<' and '>' (0x3C, 0x3E) to '>'.
+// Inline where the table is known, whose entries it reads then fold.
+inline unsigned markedBytes(__m128i block, const SpecialBytes& special) {
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+    const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
+    const __m128i ampersand = special['"'] ? _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x04)), _mm_set1_epi8('&'))
+                                           : _mm_cmpeq_epi8(block, _mm_set1_epi8('&'));
+    __m128i marked = _mm_or_si128(_mm_or_si128(control, angle),
+                                  _mm_or_si128(ampersand, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xEF)))));
+    if (special['\'']) marked = _mm_or_si128(marked, _mm_cmpeq_epi8(block, _mm_set1_epi8('\'')));
+    return static_cast<unsigned>(_mm_movemask_epi8(marked));
+}
+
+inline __m128i loadBlock(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+#endif
+
 // The first byte at or after `from` that the form must look at, or the
 // text's size. Almost every byte of a text needs nothing: eight bytes are
 // tested at once, with one branch for the eight.
@@ -212,7 +238,94 @@ char* putEscapedFrom(char* at, std::string_view text, std::size_t start, const S
     return putBytes(at, text.substr(start));
 }
 
-char* putEscaped(char* at, std::string_view text, const SpecialBytes& special) {
+#if defined(__SSE2__)
+// putEscaped for a text of a block or more: a block of sixteen bytes at a
+// time is looked at and copied whole, which it is written as unless
+// something in it is marked; the bytes after the last whole block are
+// looked at in the block that ends the text. The form's table is a template
+// argument, so that markedBytes folds its entries. Out of line, so that the
+// path of short texts, the most taken, saves none of the registers this
+// loop takes.
+template <const SpecialBytes& special>
+[[gnu::noinline]] char* putEscapedBlocks(char* at, std::string_view text) {
+    const char* const bytes = text.data();
+    std::size_t i = 0;
+    while (i + 16 <= text.size()) {
+        const __m128i block = loadBlock(bytes + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+        const unsigned marked = markedBytes(block, special);
+        if (marked == 0) {
+            at += 16;
+            i += 16;
+            continue;
+        }
+        const auto plain = static_cast<std::size_t>(std::countr_zero(marked));
+        at += plain;
+        i += plain;
+        const Replacement replacement =
+            special[static_cast<unsigned char>(bytes[i])] ? replacementAt(text, i) : Replacement{{}, 1};
+        if (replacement.text.empty()) {
+            *at++ = bytes[i++];
+        } else {
+            at = putBytes(at, replacement.text);
+            i += replacement.length;
+        }
+    }
+    const std::size_t left = text.size() - i;
+    if (left == 0) return at;
+    if ((markedBytes(loadBlock(bytes + text.size() - 16), special) >> (16 - left)) == 0)
+        return putBytes(at, text.substr(i));
+    return putEscapedFrom(at, text, i, special);
+}
+#endif
+
+#if defined(__SSE2__)
+// putEscaped for a text shorter than a block: its bytes are loaded as
+// putBytes copies them (two pieces that overlap, or three single bytes),
+// looked at together in one block, and stored from where they were loaded
+// unless one of them is marked.
+template <const SpecialBytes& special>
+char* putEscapedShort(char* at, std::string_view text) {
+    const char* const from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        const __m128i block = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+        if (markedBytes(block, special) != 0) return putEscapedFrom(at, text, 0, special);
+        std::memcpy(at, &head, 8);
+        std::memcpy(at + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        const __m128i block = _mm_set_epi32(0, 0, static_cast<int>(tail), static_cast<int>(head));
+        // The lanes past the eight bytes hold zeros, which count as controls.
+        if ((markedBytes(block, special) & 0xFF) != 0) return putEscapedFrom(at, text, 0, special);
+        std::memcpy(at, &head, 4);
+        std::memcpy(at + size - 4, &tail, 4);
+    } else if (size > 0) {
+        const char first = from[0];
+        const char middle = from[size / 2];
+        const char last = from[size - 1];
+        const __m128i block = _mm_setr_epi8(first, middle, last, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        if ((markedBytes(block, special) & 0x7) != 0) return putEscapedFrom(at, text, 0, special);
+        at[0] = first;
+        at[size / 2] = middle;
+        at[size - 1] = last;
+    }
+    return at + size;
+}
+#endif
+
+template <const SpecialBytes& special>
+char* putEscaped(char* at, std::string_view text) {
+#if defined(__SSE2__)
+    return text.size() < 16 ? putEscapedShort<special>(at, text) : putEscapedBlocks<special>(at, text);
+#else
     // A short text (a ruby's reading, a link's text) is copied a byte at a
     // time as it is tested, which costs less than finding its end first.
     if (text.size() < 16) {
@@ -224,6 +337,7 @@ char* putEscaped(char* at, std::string_view text, const SpecialBytes& special) {
         return at + text.size();
     }
     return putEscapedFrom(at, text, 0, special);
+#endif
 }
 
 }  // namespace
@@ -292,8 +406,9 @@ void appendAttributeValue(Out& out, std::string_view value) {
 
 // An attribute's start padded to a fixed size, so that it is written by one
 // copy of that size: its room holds the padding, which what follows
-// overwrites.
-struct PaddedStart {
+// overwrites. Aligned to a power of two, so that one is found by a shift of
+// its rank.
+struct alignas(32) PaddedStart {
     std::array<char, 16> bytes;
     std::size_t size;
 };
@@ -313,40 +428,77 @@ static_assert(std::ranges::all_of(attributeStarts, [](std::string_view start) { 
 static_assert(mostListedFramingBytes == sizeof(PaddedStart::bytes) + 1,
               "a listed name's bound holds its padded start and the closing quote");
 
-// putCommandAttributes, here to be inlined into it and into the writer of
-// elements with text, which then keeps the pointer in a register and makes
-// no call for its attributes.
-[[gnu::always_inline]] inline char* putAttributes(char* at, const Attributes& attributes) {
+// Whether the attributes' listed values are some bytes, none of which
+// attributeBytes marks; looked at a block at a time, which their storage
+// allows (Attributes::readableBytesPast).
+bool listedValuesArePlain(const Attributes& attributes) {
+    const std::string_view values = attributes.listedValues();
+    if (values.empty()) return false;
+#if defined(__SSE2__)
+    static_assert(Attributes::readableBytesPast >= 16, "a block from any value on may be read");
+    const char* at = values.data();
+    std::size_t left = values.size();
+    for (; left > 16; at += 16, left -= 16)
+        if (markedBytes(loadBlock(at), attributeBytes) != 0) return false;
+    // The bytes of the last block past the values' end are not theirs.
+    return (markedBytes(loadBlock(at), attributeBytes) & ((1u << left) - 1)) == 0;
+#else
+    return nextSpecial(values, 0, attributeBytes) == values.size();
+#endif
+}
+
+// A listed value that needs no escaping, of attributes whose values are
+// some bytes (so that they have storage), a block of sixteen bytes at a
+// time, the last of which may pass its end: its storage may be read, and
+// the written room (mostCommandAttributeBytes) written, that far. The first
+// block is copied whatever the value's size: values are mostly shorter.
+char* putPlainValue(char* at, std::string_view value) {
+    static_assert(Attributes::readableBytesPast >= 16 && mostBlockOverrunBytes >= 16,
+                  "a block from any value on may be read and written");
+    std::memcpy(at, value.data(), 16);
+    for (std::size_t i = 16; i < value.size(); i += 16) std::memcpy(at + i, value.data() + i, 16);
+    return at + value.size();
+}
+
+// " name=\"" of the listed name of that rank.
+char* putAttributeStart(char* at, std::size_t rank) {
+    std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
+    return at + paddedStarts[rank].size;
+}
+
+}  // namespace
+
+char* putEscapedText(char* at, std::string_view text) { return putEscaped<textNodeBytes>(at, text); }
+
+char* putEscapedRun(char* at, std::string_view text) { return putEscaped<runBytes>(at, text); }
+
+char* putCommandAttributes(char* at, const Attributes& attributes) {
     // The listed values lie end to end: one look over all of them finds
     // whether any needs escaping, which almost none does, so that each is
     // then copied as it is.
-    const std::string_view values = attributes.listedValues();
-    const bool plain = nextSpecial(values, 0, attributeBytes) == values.size();
-    attributes.forEachListed([&at, plain](std::size_t rank, std::string_view value) {
-        std::memcpy(at, paddedStarts[rank].bytes.data(), sizeof(PaddedStart::bytes));
-        at += paddedStarts[rank].size;
-        at = plain ? putBytes(at, value) : putEscaped(at, value, attributeBytes);
-        *at++ = '"';
-    });
+    if (listedValuesArePlain(attributes)) {
+        attributes.forEachListed([&at](std::size_t rank, std::string_view value) {
+            at = putPlainValue(putAttributeStart(at, rank), value);
+            *at++ = '"';
+        });
+    } else {
+        attributes.forEachListed([&at](std::size_t rank, std::string_view value) {
+            at = putEscaped<attributeBytes>(putAttributeStart(at, rank), value);
+            *at++ = '"';
+        });
+    }
     if (const common::OrderedMap* others = attributes.others()) {
         for (const auto& [name, value] : *others) {
             *at++ = ' ';
             at = putBytes(at, name);
             at = putBytes(at, "=\"");
-            at = putEscaped(at, value, attributeBytes);
+            at = putEscaped<attributeBytes>(at, value);
             *at++ = '"';
         }
     }
     return at;
 }
 
-}  // namespace
-
-char* putEscapedText(char* at, std::string_view text) { return putEscaped(at, text, textNodeBytes); }
-
-char* putEscapedRun(char* at, std::string_view text) { return putEscaped(at, text, runBytes); }
-
-char* putCommandAttributes(char* at, const Attributes& attributes) { return putAttributes(at, attributes); }
 
 void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -381,28 +533,8 @@ void appendCommandAttributes(DocumentText& out, const Attributes& attributes) {
     }
 }
 
-void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
-                           const Attributes* attributes, std::string_view text) {
-    // "<" and " />", or ">", "</" and ">" around the text.
-    const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
-                             (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
-    if (most <= mostLineBytes) {
-        char* at = putBytes(out.room(most), lineStart);
-        *at++ = '<';
-        at = putBytes(at, name);
-        if (attributes) at = putAttributes(at, *attributes);
-        if (text.empty()) {
-            at = putBytes(at, " />");
-        } else {
-            *at++ = '>';
-            at = putEscapedText(at, text);
-            at = putBytes(at, "</");
-            at = putBytes(at, name);
-            *at++ = '>';
-        }
-        out.endAt(at);
-        return;
-    }
+void appendLongElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
+                               const Attributes* attributes, std::string_view text) {
     out += lineStart;
     out += '<';
     out += name;

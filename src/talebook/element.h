@@ -46,13 +46,6 @@ void appendDecodedValue(std::string& out, std::string_view value);
 void appendCommandAttributes(DocumentText& out, const Attributes& attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
 
-// A command's element on its line: the line's start (the end of the line
-// before and the indentation, or nothing), "<name" and the attributes (when
-// given), then " />", or ">", the text escaped as a text node and the end
-// tag.
-void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
-                           const Attributes* attributes, std::string_view text);
-
 // Writing at a pointer. A command's line is mostly short pieces, written at
 // a pointer into room made in the document's text for a bound of the line's
 // bytes. A line whose bound passes this many bytes (a long text, mostly) is
@@ -78,12 +71,15 @@ char* putEscapedRun(char* at, std::string_view text);
 // " name=\"" (at most sixteen bytes for a listed one, as written at a
 // pointer) and the closing quote around the escaped value. The bound counts
 // every listed name, present or not, which is a constant: counting those
-// present would cost more than the room it saves.
+// present would cost more than the room it saves. Values that need no
+// escaping are copied a block at a time, whose last may write past the
+// value's end by up to mostBlockOverrunBytes, which the bound holds too.
 inline constexpr std::size_t mostListedFramingBytes = 17;
+inline constexpr std::size_t mostBlockOverrunBytes = 16;
 std::size_t mostOtherAttributeBytes(const common::OrderedMap& others);
 inline std::size_t mostCommandAttributeBytes(const Attributes& attributes) {
-    const std::size_t listed =
-        listedAttributeNames.size() * mostListedFramingBytes + mostEscapedBytes(attributes.listedValues().size());
+    const std::size_t listed = listedAttributeNames.size() * mostListedFramingBytes + mostBlockOverrunBytes +
+                               mostEscapedBytes(attributes.listedValues().size());
     const common::OrderedMap* others = attributes.others();
     return others ? listed + mostOtherAttributeBytes(*others) : listed;
 }
@@ -92,15 +88,48 @@ inline std::size_t mostCommandAttributeBytes(const Attributes& attributes) {
 // mostCommandAttributeBytes(attributes); returns the end.
 char* putCommandAttributes(char* at, const Attributes& attributes);
 
+// appendElementWithText for a line whose bound passes mostLineBytes: the
+// pieces appended one by one.
+void appendLongElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
+                               const Attributes* attributes, std::string_view text);
+
+// A command's element on its line: the line's start (the end of the line
+// before and the indentation, or nothing), "<name" and the attributes (when
+// given), then " />", or ">", the text escaped as a text node and the end
+// tag. Inline, where the element's name is known and whether it has
+// attributes: its copies are then of a known size, and the tests for what
+// it has fold.
+inline void appendElementWithText(DocumentText& out, std::string_view lineStart, std::string_view name,
+                                  const Attributes* attributes, std::string_view text) {
+    // "<" and " />", or ">", "</" and ">" around the text.
+    const std::size_t most = lineStart.size() + 2 * name.size() + 5 +
+                             (attributes ? mostCommandAttributeBytes(*attributes) : 0) + mostEscapedBytes(text.size());
+    if (most > mostLineBytes) {
+        appendLongElementWithText(out, lineStart, name, attributes, text);
+        return;
+    }
+    char* at = putBytes(out.room(most), lineStart);
+    *at++ = '<';
+    at = putBytes(at, name);
+    if (attributes) at = putCommandAttributes(at, *attributes);
+    if (text.empty()) {
+        at = putBytes(at, " />");
+    } else {
+        *at++ = '>';
+        at = putBytes(putEscapedText(at, text), "</");
+        at = putBytes(at, name);
+        *at++ = '>';
+    }
+    out.endAt(at);
+}
+
 // appendElementWithText for an element of attributes and no text, the most
 // written, without the tests for the text and for attributes not given.
-// Inline, where the element's name is known: its copy is then of a known
-// size.
 inline void appendAttributeElement(DocumentText& out, std::string_view lineStart, std::string_view name,
                                    const Attributes& attributes) {
     const std::size_t most = lineStart.size() + name.size() + 4 + mostCommandAttributeBytes(attributes);
     if (most > mostLineBytes) {
-        appendElementWithText(out, lineStart, name, &attributes, {});
+        appendLongElementWithText(out, lineStart, name, &attributes, {});
         return;
     }
     char* at = putBytes(out.room(most), lineStart);

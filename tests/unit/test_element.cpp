@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "talebook/element.h"
 
@@ -93,6 +94,41 @@ TEST(Element, EscapeFindsCharactersAtEveryPlaceOfALongText) {
             std::string out;
             appendEscapedText(out, input);
             EXPECT_EQ(out, expected) << special.input << " at " << at;
+        }
+    }
+}
+
+// Written at a pointer, a text is looked at a block of bytes at a time, a
+// short one in pieces that overlap: every length up to past two blocks,
+// with a byte to look at in every place, comes out as the appending forms
+// write it, for text nodes and for runs alike.
+TEST(Element, EscapeAtAPointerAsAppendedForEveryLengthAndPlace) {
+    const std::string specials[] = {"&", "<", ">", "\"", "'", "\x01", "\x1F", "\t", "\n", "\r",
+                                    "\xEF\xBF\xBE", "\xEF\xBC\x81", "\xEF\xBF", "\xEF", "#", "$", "="};
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+    const struct {
+        const char* form;
+        char* (*put)(char*, std::string_view);
+        void (*append)(DocumentText&, std::string_view);
+    } forms[] = {
+        {"text", putEscapedText, appendEscapedText},
+        {"run", putEscapedRun, appendEscapedRun},
+    };
+    for (const auto& form : forms) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::vector<std::string> inputs = {plain.substr(0, length)};
+            for (const auto& special : specials)
+                for (std::size_t at = 0; at <= length; ++at)
+                    inputs.push_back(plain.substr(0, at) + special + plain.substr(at, length - at));
+            for (const auto& input : inputs) {
+                DocumentText appended;
+                appended += "<";
+                form.append(appended, input);
+                DocumentText put;
+                put += "<";
+                put.endAt(form.put(put.room(mostEscapedBytes(input.size())), input));
+                EXPECT_EQ(put.view(), appended.view()) << form.form << " " << input;
+            }
         }
     }
 }
@@ -205,11 +241,61 @@ TEST(Element, CommandAttributesOfEveryLength) {
     }
 }
 
+// The listed values are looked at for bytes to escape a block at a time,
+// over all of them at once: a marked byte is found at every place of values
+// of lengths on both sides of a block, in the first value set or a later
+// one; and bytes a longer value left in the storage past the values' end
+// count for nothing, in the look or in what is written.
+TEST(Element, CommandAttributesFindAMarkedByteAtEveryPlace) {
+    const TextCase specials[] = {
+        {"&", "&amp;"},
+        {"\"", "&quot;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\x1F", replacement},
+        {"\xEF\xBF\xBF", replacement},
+        {"'", "'"},
+        {"\t", "\t"},
+        {"\xEF\xBC\x9E", "\xEF\xBC\x9E"},  // led by 0xEF, but allowed
+    };
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const auto& special : specials) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string input = plain.substr(0, at) + special.input + plain.substr(at);
+            const std::string expected = plain.substr(0, at) + special.expected + plain.substr(at);
+            const struct {
+                Attributes attributes;
+                std::string written;
+            } cases[] = {
+                {{{"src", input}}, " src=\"" + expected + "\""},
+                {{{"id", "7"}, {"src", input}}, " src=\"" + expected + "\" id=\"7\""},
+                {{{"src", plain.substr(at)}, {"id", input}},
+                 " src=\"" + plain.substr(at) + "\" id=\"" + expected + "\""},
+            };
+            for (const auto& c : cases) {
+                DocumentText out;
+                appendCommandAttributes(out, c.attributes);
+                EXPECT_EQ(out.view(), c.written) << special.input << " at " << at;
+            }
+        }
+    }
+    Attributes reused;
+    for (std::size_t length = 0; length <= plain.size(); ++length) {
+        reused.set("text", std::string(64, '&'));
+        reused.clear();
+        reused.refill().set("src", plain.substr(0, length));
+        DocumentText out;
+        appendCommandAttributes(out, reused);
+        EXPECT_EQ(out.view(), " src=\"" + plain.substr(0, length) + "\"") << "length " << length;
+    }
+}
+
 // An element of attributes is written whole whether its bound lets it be
 // written at a pointer or not: values of lengths on both sides of that bound,
 // plain or to be escaped, after a line start or none.
 TEST(Element, AttributeElementOnEitherSideOfTheWrittenAtAPointerBound) {
-    const std::size_t plainLimit = (mostLineBytes - 5 - 3 - 4 - 16 * mostListedFramingBytes) / 6;
+    const std::size_t plainLimit =
+        (mostLineBytes - 5 - 3 - 4 - 16 * mostListedFramingBytes - mostBlockOverrunBytes) / 6;
     for (std::size_t length = plainLimit - 3; length <= plainLimit + 3; ++length) {
         for (const std::string_view lineStart : {std::string_view("\r\n\t\t\t"), std::string_view()}) {
             const struct {
