@@ -57,11 +57,12 @@ void Attributes::Values::appendGrown(std::string_view bytes) {
 void Attributes::Values::rebuild(std::size_t at, std::size_t count, std::string_view bytes, std::size_t capacity) {
     const std::size_t size = size_ - count + bytes.size();
     capacity = std::max(capacity, size);
-    auto rebuilt = std::make_unique<char[]>(capacity + readableBytesPast);
+    auto rebuilt = std::make_unique_for_overwrite<char[]>(capacity + readableBytesPast);
     char* const start = rebuilt.get();
     if (at != 0) std::memcpy(start, bytes_.get(), at);
     if (!bytes.empty()) std::memcpy(start + at, bytes.data(), bytes.size());
     if (at + count != size_) std::memcpy(start + at + bytes.size(), bytes_.get() + at + count, size_ - at - count);
+    std::memset(start + size, 0, readableBytesPast);
     bytes_ = std::move(rebuilt);
     size_ = size;
     capacity_ = capacity;

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -217,8 +218,10 @@ private:
     // Bytes end to end. A value is appended by an inline copy, where a
     // string's append would call the library's copy for each: commands are
     // given their values a few bytes at a time, for almost every line. The
-    // storage holds readableBytesPast bytes more than its capacity, set once
-    // it is made, so that reading them is reading bytes that were written.
+    // storage holds readableBytesPast bytes more than its capacity, and the
+    // readableBytesPast bytes after the values are set as the values are, so
+    // that reading them is reading bytes that were written; the room beyond
+    // is left untouched, since a long value's room can be twice its size.
     class Values {
     public:
         Values() = default;
@@ -255,12 +258,15 @@ private:
         void clear() { size_ = 0; }
         // `bytes` may be part of what they hold.
         void append(std::string_view bytes) {
-            if (bytes.size() > capacity_ - size_) {
+            // Even an empty value makes the storage, whose bytes after the
+            // values are set.
+            if (bytes.size() > capacity_ - size_ || !bytes_) {
                 appendGrown(bytes);
                 return;
             }
             putBytes(bytes_.get() + size_, bytes);
             size_ += bytes.size();
+            std::memset(bytes_.get() + size_, 0, readableBytesPast);
         }
         // The `count` bytes from `at` on replaced by `bytes`, which may be
         // part of what they hold.
