@@ -38,7 +38,16 @@ std::string labelHref(std::string_view label);
 // The same in its two pieces, "#" and "name", for an attribute to be set
 // from without a string made for it.
 inline constexpr std::string_view hrefMark = "#";
-inline std::string_view hrefName(std::string_view label) { return label.empty() ? label : label.substr(1); }
+// The name is the label without its first character, the "*" of a label
+// reference. A string alias may name a label without one, and its first
+// character may then take more than one byte: all of them go, so that the
+// name is still whole characters.
+inline std::string_view hrefName(std::string_view label) {
+    if (label.empty()) return label;
+    const auto lead = static_cast<unsigned char>(label.front());
+    const std::size_t first = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return label.substr(first < label.size() ? first : label.size());
+}
 
 talebook::CommandPtr convertMov(TokenStream& stream, ForwardRun& run);
 talebook::CommandPtr convertInc(TokenStream& stream, ForwardRun& run);

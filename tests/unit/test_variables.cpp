@@ -56,9 +56,16 @@ TEST(Variables, TextHelpers) {
     EXPECT_EQ(expressionString("\"x\""), "'x'");
     EXPECT_EQ(expressionString("\"a<b & 'c'\""), "'a<b & 'c''");  // plain: the writer escapes
     EXPECT_EQ(expressionString("\"\""), "''");
-    EXPECT_EQ(labelHref("*name"), "#name");
-    EXPECT_EQ(labelHref("*"), "#");
-    EXPECT_EQ(labelHref(""), "#");
+    // The first character goes whole, however many bytes it takes: a string
+    // alias may name a label without its "*".
+    const std::pair<std::string, std::string> hrefs[] = {
+        {"*name", "#name"}, {"*", "#"}, {"", "#"}, {"name", "#ame"},
+        {"\u00e9t\u00e9", "#t\u00e9"},  // two bytes
+        {"\uff8f\u5f82" "1", "#\u5f82" "1"},  // a half-width katakana, three bytes
+        {"\U0001F600x", "#x"},  // four bytes
+        {"\u8a00", "#"},        // the whole label is its first character
+    };
+    for (const auto& [label, href] : hrefs) EXPECT_EQ(labelHref(label), href) << label;
 }
 
 TEST(Variables, NumberAssignment) {
