@@ -346,13 +346,9 @@ public:
     // Inline, so that the ranks of literal names fold.
     void set(std::string_view name, std::string_view value) {
         const std::size_t rank = listedAttributeRank(name);
-        if (rank < notListed && (state_.filled & bitOf(rank)) == 0 &&
-            value.size() <= mostBytes - owner_.values_.size()) {
+        if (goesAtTheEnd(rank, value.size())) {
             owner_.values_.append(value);
-            owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
-            owner_.places_[rank] = static_cast<std::uint8_t>(state_.count);
-            state_.filled |= bitOf(rank);
-            ++state_.count;
+            appended(rank);
             return;
         }
         state_ = setThroughOwner(owner_, state_, name, value);
@@ -360,14 +356,10 @@ public:
     // The value joined of two pieces, without a string made for it.
     void set(std::string_view name, std::string_view first, std::string_view second) {
         const std::size_t rank = listedAttributeRank(name);
-        if (rank < notListed && (state_.filled & bitOf(rank)) == 0 &&
-            first.size() + second.size() <= mostBytes - owner_.values_.size()) {
+        if (goesAtTheEnd(rank, first.size() + second.size())) {
             owner_.values_.append(first);
             owner_.values_.append(second);
-            owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
-            owner_.places_[rank] = static_cast<std::uint8_t>(state_.count);
-            state_.filled |= bitOf(rank);
-            ++state_.count;
+            appended(rank);
             return;
         }
         std::string joined(first);
@@ -386,6 +378,18 @@ private:
     // filler's own stays at hand.
     static State setThroughOwner(Attributes& owner, State state, std::string_view name, std::string_view value);
     void store() noexcept { owner_.filled_ = state_.filled; }
+    // The usual case of both sets: a listed name not set yet, whose value
+    // of `bytes` bytes goes after the values held.
+    [[gnu::always_inline]] bool goesAtTheEnd(std::size_t rank, std::size_t bytes) const {
+        return rank < notListed && (state_.filled & bitOf(rank)) == 0 && bytes <= mostBytes - owner_.values_.size();
+    }
+    // That value is appended: its bound, its place and its name are noted.
+    [[gnu::always_inline]] void appended(std::size_t rank) {
+        owner_.bounds_[state_.count + 1] = static_cast<std::uint32_t>(owner_.values_.size());
+        owner_.places_[rank] = static_cast<std::uint8_t>(state_.count);
+        state_.filled |= bitOf(rank);
+        ++state_.count;
+    }
 
     Attributes& owner_;
     State state_;
